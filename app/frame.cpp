@@ -1,0 +1,141 @@
+// The frame driver: frame timing, the loading phase, and the race and menu frames.
+#include "app/frame.h"
+
+#include "app/window.h"
+#include "frontend/data_files.h"
+#include "frontend/game_state.h"
+#include "graphics/math.h"
+#include "platform/gl.h"
+#include "platform/win32.h"
+
+float gFrameStep = 0.0f;
+float gFrameClock = 0.0f;
+float gFrameClockPrev = 0.0f;
+float gFrameClockDelta = 0.0f;
+float gFramesPerSecond = 0.0f;
+int gFpsFrameCount = 0;
+bool gLoadingPhase = true;
+float gLoadingProgress = 0.0f;
+FrameTimer gFrameTimer = {};
+float gRaceLightPosition[4] = {200.0f, 600.0f, 0.0f, 1.0f};
+float gMenuLightPosition[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+namespace {
+
+// Kept in double: a float clock in milliseconds loses its fractions after a few hours.
+double sFpsGroupStart = 0.0;  // seconds, the frame that ended the previous group of ten
+double sFrameClockPrev = 0.0; // tenths of a second
+
+void UpdateFramesPerSecond() {
+    gFpsFrameCount += 1;
+    if (gFpsFrameCount < FPS_GROUP_FRAMES) return;
+    double now = FrameTimerMillisecondsPrecise() / 1000.0;
+    double elapsed = now - sFpsGroupStart;
+    gFpsFrameCount = 0;
+    if (elapsed <= 0.0) return;  // a clock that did not move gives no rate
+    gFramesPerSecond = static_cast<float>(FPS_GROUP_FRAMES / elapsed);
+    sFpsGroupStart = now;
+}
+
+void UpdateFrameStep() {
+    double clock = FrameTimerMillisecondsPrecise() * 0.01;
+    double delta = clock - sFrameClockPrev;
+    if (delta < 0.0) delta = -delta;
+    sFrameClockPrev = clock;
+    gFrameClock = static_cast<float>(clock);
+    gFrameClockPrev = gFrameClock;
+    gFrameClockDelta = static_cast<float>(delta);
+    gFrameStep = SmoothFrameStep(gFrameStep, static_cast<float>(delta * 10.0));
+}
+
+// Returns true while the loading phase still owns the frame.
+bool RunLoadingFrame() {
+    gLoadingProgress += 0.01f * gFrameStep;
+    if (gLoadingProgress <= LOADING_START_SECONDS) return true;
+
+    gLoadingPhase = false;
+    return true;
+}
+
+// The view follows the display mode set at start-up, not the window's current client size.
+void ResizeViewToDisplayMode() {
+    int width = 800, height = 600;
+    ResolutionSize(gResolutionIndex, &width, &height);
+    ResizeView(width, height);
+}
+
+void RunRaceFrame() {
+    ResizeViewToDisplayMode();
+}
+
+void RunMenuFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    ResizeViewToDisplayMode();
+    glLightfv(GL_LIGHT1, GL_POSITION, gMenuLightPosition);
+}
+
+}  // namespace
+
+float SmoothFrameStep(float step, float measured) {
+    if (measured > step) step += FRAME_STEP_RATE;
+    if (measured < step) step -= FRAME_STEP_RATE;
+    if (measured < 0.1f) step = measured;
+    return step;
+}
+
+void StartFrameTimer() {
+    gFrameTimer = FrameTimer{};
+    LARGE_INTEGER frequency;
+    if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0) {
+        gFrameTimer.performanceCounter = false;
+        gFrameTimer.multimediaStart = timeGetTime();
+        gFrameTimer.secondsPerCount = 0.001f;
+        gFrameTimer.frequency = 1000;
+        return;
+    }
+    gFrameTimer.frequency = frequency.QuadPart;
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    gFrameTimer.counterStart = start.QuadPart;
+    gFrameTimer.performanceCounter = true;
+    gFrameTimer.secondsPerCount = static_cast<float>(1.0 / static_cast<double>(frequency.QuadPart));
+}
+
+double FrameTimerMillisecondsPrecise() {
+    if (gFrameTimer.performanceCounter) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        int64_t counts = now.QuadPart - gFrameTimer.counterStart;
+        return static_cast<double>(counts) * 1000.0 / static_cast<double>(gFrameTimer.frequency);
+    }
+    uint32_t counts = timeGetTime() - gFrameTimer.multimediaStart;
+    return static_cast<double>(counts);
+}
+
+float FrameTimerMilliseconds() { return static_cast<float>(FrameTimerMillisecondsPrecise()); }
+
+void ResetFrameDriver() {
+    gFrameStep = 0.0f;
+    gFrameClock = gFrameClockPrev = gFrameClockDelta = 0.0f;
+    gFramesPerSecond = 0.0f;
+    gFpsFrameCount = 0;
+    gLoadingPhase = true;
+    gLoadingProgress = 0.0f;
+    sFpsGroupStart = 0.0;
+    sFrameClockPrev = 0.0;
+}
+
+bool RunFrame() {
+    UpdateFramesPerSecond();
+    UpdateFrameStep();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+
+    if (gLoadingPhase) return RunLoadingFrame();
+
+    if (gGameState == STATE_RACE) RunRaceFrame();
+    // Tested after the race frame: the frame that leaves a race draws the menu last.
+    if (gGameState != STATE_RACE) RunMenuFrame();
+    return true;
+}

@@ -1,0 +1,5 @@
+// Bitmap text in the 800x600 overlay.
+#pragma once
+
+void DeleteSmallFont();
+void DeleteLargeFont();

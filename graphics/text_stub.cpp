@@ -1,0 +1,5 @@
+// Temporary font release until the text printer lands.
+#include "graphics/text.h"
+
+void DeleteSmallFont() {}
+void DeleteLargeFont() {}

@@ -1,0 +1,224 @@
+// Window and context creation under Xvfb: every failure's message and teardown, and the view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/window.h"
+#include "frontend/data_files.h"
+#include "frontend/game_state.h"
+#include "platform/gl.h"
+#include "platform/platform_hooks.h"
+#include "race/race_state.h"
+
+namespace {
+
+struct Box {
+    std::string text, caption;
+    UINT type;
+};
+std::vector<Box> gBoxes;
+std::vector<std::string> gCalls;
+int gAnswer = IDNO;
+
+int RecordBox(const char* text, const char* caption, UINT type) {
+    gBoxes.push_back({text, caption, type});
+    gCalls.push_back(std::string("MessageBox ") + text);
+    return gAnswer;
+}
+void RecordCall(const char* call) {
+    if (std::string(call) != "SwapBuffers") gCalls.push_back(call);
+}
+
+class RenderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gBoxes.clear();
+        gCalls.clear();
+        gAnswer = IDNO;
+        gPlatformFaults = PlatformFaults{};
+        oldBox = SetMessageBoxHandler(RecordBox);
+        oldTrace = SetPlatformTrace(RecordCall);
+        gDepthBits = 24;
+        gGameState = STATE_MAIN_MENU;
+    }
+    void TearDown() override {
+        gPlatformFaults = PlatformFaults{};
+        if (gWindow || gRenderContext) DestroyRenderWindow();
+        SetMessageBoxHandler(oldBox);
+        SetPlatformTrace(oldTrace);
+        ResetPlatformMessages();
+        gGameState = STATE_MAIN_MENU;
+    }
+    MessageBoxHandler oldBox = nullptr;
+    PlatformTrace oldTrace = nullptr;
+};
+
+bool Contains(const std::vector<std::string>& calls, const std::string& call) {
+    for (const std::string& c : calls)
+        if (c == call) return true;
+    return false;
+}
+
+TEST_F(RenderWindowTest, EachCreationFailureShowsItsMessage) {
+    struct Row {
+        bool PlatformFaults::*fault;
+        const char* text;
+        bool teardown;
+    };
+    const Row rows[] = {
+        {&PlatformFaults::registerClass, "Failed To Register The Window Class.", false},
+        {&PlatformFaults::createWindow, "Window Creation Error.", true},
+        {&PlatformFaults::getDC, "Can't Create A GL Device Context.", true},
+        {&PlatformFaults::choosePixelFormat, "Can't Find A Suitable PixelFormat.", true},
+        {&PlatformFaults::setPixelFormat, "Can't Set The PixelFormat.", true},
+        {&PlatformFaults::createContext, "Can't Create A GL Rendering Context.", true},
+        {&PlatformFaults::makeCurrent, "Can't Activate The GL Rendering Context.", true},
+    };
+    for (const Row& row : rows) {
+        gBoxes.clear();
+        gCalls.clear();
+        gPlatformFaults = PlatformFaults{};
+        gPlatformFaults.*row.fault = true;
+        EXPECT_FALSE(CreateRenderWindow("Vellrun", 800, 600, 32, false)) << row.text;
+        ASSERT_EQ(gBoxes.size(), 1u) << row.text;
+        EXPECT_EQ(gBoxes[0].text, row.text);
+        EXPECT_EQ(gBoxes[0].caption, "ERROR");
+        EXPECT_EQ(gBoxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+        // The teardown runs before the message: the class is gone when the box shows.
+        EXPECT_EQ(Contains(gCalls, "UnregisterClassA"), row.teardown) << row.text;
+        if (row.teardown) {
+            EXPECT_EQ(gCalls.back(), std::string("MessageBox ") + row.text);
+        }
+        EXPECT_EQ(gWindow, nullptr);
+        EXPECT_EQ(gDeviceContext, nullptr);
+        EXPECT_EQ(gRenderContext, nullptr);
+        gPlatformFaults = PlatformFaults{};
+        UnregisterClassA("OpenGL", nullptr);
+    }
+}
+
+TEST_F(RenderWindowTest, TeardownReleasesInOrder) {
+    gPlatformFaults.makeCurrent = true;
+    EXPECT_FALSE(CreateRenderWindow("Vellrun", 640, 480, 32, false));
+    std::vector<std::string> tail(gCalls.end() - 6, gCalls.end());
+    std::vector<std::string> expected = {"wglMakeCurrent(NULL)", "wglDeleteContext", "ReleaseDC",
+                                         "DestroyWindow", "UnregisterClassA",
+                                         "MessageBox Can't Activate The GL Rendering Context."};
+    EXPECT_EQ(tail, expected);
+}
+
+TEST_F(RenderWindowTest, EveryFailedReleaseIsReportedAndTheRestStillRuns) {
+    ASSERT_TRUE(CreateRenderWindow("Vellrun", 640, 480, 32, false));
+    gBoxes.clear();
+    gPlatformFaults.releaseCurrent = true;
+    gPlatformFaults.releaseDC = true;
+    gPlatformFaults.unregisterClass = true;
+    DestroyRenderWindow();
+    gPlatformFaults = PlatformFaults{};
+    std::vector<std::string> texts;
+    for (const Box& box : gBoxes) {
+        texts.push_back(box.text);
+        EXPECT_EQ(box.caption, "SHUTDOWN ERROR");
+        EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+    }
+    std::vector<std::string> expected = {"Release Of DC And RC Failed.", "Release Device Context Failed.",
+                                         "Could Not Unregister Class."};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(gWindow, nullptr);
+    EXPECT_EQ(gRenderContext, nullptr);
+    EXPECT_EQ(gDeviceContext, nullptr);
+    UnregisterClassA("OpenGL", nullptr);
+}
+
+TEST_F(RenderWindowTest, RefusedModeAsksForWindowedMode) {
+    gPlatformFaults.displayMode = true;
+    gAnswer = IDNO;
+    EXPECT_FALSE(CreateRenderWindow("Vellrun", 800, 600, 32, true));
+    ASSERT_EQ(gBoxes.size(), 2u);
+    EXPECT_EQ(gBoxes[0].text,
+              "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?");
+    EXPECT_EQ(gBoxes[0].caption, "Zuda GL");
+    EXPECT_EQ(gBoxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+    EXPECT_EQ(gBoxes[1].text, "Program Will Now Close.");
+    EXPECT_EQ(gBoxes[1].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+    EXPECT_EQ(gWindow, nullptr);
+    EXPECT_FALSE(Contains(gCalls, "CreateWindowExA"));
+    UnregisterClassA("OpenGL", nullptr);
+
+    gBoxes.clear();
+    gAnswer = IDYES;
+    ASSERT_TRUE(CreateRenderWindow("Vellrun", 800, 600, 32, true));
+    EXPECT_FALSE(gFullscreen);
+    EXPECT_EQ(gBoxes.size(), 1u);
+    EXPECT_NE(gWindow, nullptr);
+}
+
+TEST_F(RenderWindowTest, FullScreenAtTheScreenSizeNeedsNoQuestion) {
+    ASSERT_TRUE(CreateRenderWindow("Vellrun", 800, 600, 32, true));
+    EXPECT_TRUE(gFullscreen);
+    EXPECT_TRUE(gBoxes.empty());
+    EXPECT_TRUE(PlatformDisplayModeIsGameMode());
+    DestroyRenderWindow();
+    EXPECT_FALSE(PlatformDisplayModeIsGameMode());
+}
+
+TEST_F(RenderWindowTest, ModeOtherThanTheScreensIsRefused) {
+    gAnswer = IDYES;
+    ASSERT_TRUE(CreateRenderWindow("Vellrun", 1024, 768, 16, true));
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0].caption, "Zuda GL");
+    EXPECT_FALSE(gFullscreen);
+}
+
+TEST_F(RenderWindowTest, ResizeViewSetsViewportAndProjection) {
+    ASSERT_TRUE(CreateRenderWindow("Vellrun", 640, 480, 32, false));
+    struct Row {
+        GameState state;
+        float speed;
+        int width, height;
+        double fovDegrees, farPlane;
+        int viewportHeight;
+    };
+    const Row rows[] = {
+        {STATE_MAIN_MENU, 0.0f, 640, 480, 35.0, 100.0, 480},
+        {STATE_GARAGE, 50.0f, 800, 600, 35.0, 100.0, 600},
+        {STATE_RACE, 0.0f, 640, 480, 80.0, 8000.0, 480},
+        {STATE_RACE, 20.0f, 640, 480, 90.0, 8000.0, 480},
+        {STATE_MAIN_MENU, 0.0f, 640, 0, 35.0, 100.0, 1},
+    };
+    for (const Row& row : rows) {
+        gGameState = row.state;
+        gPlayerSpeed = row.speed;
+        ResizeView(row.width, row.height);
+        GLfloat projection[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        double aspect = double(row.width) / double(row.viewportHeight);
+        double f = 1.0 / std::tan(row.fovDegrees * M_PI / 360.0);
+        EXPECT_NEAR(projection[5], f, 1e-4);
+        EXPECT_NEAR(projection[0], f / aspect, 1e-4);
+        EXPECT_NEAR(projection[10], -(row.farPlane + 0.1) / (row.farPlane - 0.1), 1e-4);
+        EXPECT_EQ(viewport[2], row.width);
+        EXPECT_EQ(viewport[3], row.viewportHeight);
+        GLfloat modelview[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(modelview[i], (i % 5 == 0) ? 1.0f : 0.0f);
+    }
+    gPlayerSpeed = 0.0f;
+}
+
+TEST_F(RenderWindowTest, CreationActivatesAndSizesThroughTheWindowProcedure) {
+    std::vector<std::string> before = gCalls;
+    ASSERT_TRUE(CreateRenderWindow("Vellrun", 640, 480, 32, false));
+    MSG msg;
+    // Nothing of the creation is left waiting: size and activation were delivered inside it.
+    bool sawActivate = false;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (msg.message == WM_ACTIVATE) sawActivate = true;
+    EXPECT_FALSE(sawActivate);
+}
+
+}  // namespace

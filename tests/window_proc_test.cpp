@@ -1,0 +1,132 @@
+// The window procedure: key states, activation and the display mode, closing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/frame.h"
+#include "app/window.h"
+#include "frontend/data_files.h"
+#include "frontend/game_state.h"
+#include "frontend/window_proc.h"
+#include "platform/platform_hooks.h"
+
+namespace {
+
+std::vector<std::string> gCalls;
+void RecordCall(const char* call) { gCalls.push_back(call); }
+
+class WindowProcTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetPlatformMessages();
+        std::memset(gKeys, 0, sizeof gKeys);
+        gWindowActive = true;
+        gFullscreen = false;
+        gCalls.clear();
+        oldTrace = SetPlatformTrace(RecordCall);
+    }
+    void TearDown() override {
+        SetPlatformTrace(oldTrace);
+        ChangeDisplaySettingsA(nullptr, 0);
+        ResetPlatformMessages();
+        gFullscreen = false;
+        gWindowActive = true;
+        std::memset(gKeys, 0, sizeof gKeys);
+    }
+    PlatformTrace oldTrace = nullptr;
+};
+
+TEST_F(WindowProcTest, KeyMessages) {
+    struct Row {
+        UINT message;
+        WPARAM key;
+        int index;
+        unsigned char expected;
+    };
+    const Row rows[] = {
+        {WM_KEYDOWN, 'A', 'A', 1},
+        {WM_KEYDOWN, 'A', 'A', 1},  // auto-repeat writes 1 again
+        {WM_KEYUP, 'A', 'A', 0},
+        {WM_KEYDOWN, VK_LEFT, VK_LEFT, 1},
+        {WM_SYSKEYDOWN, 'B', 'B', 0},  // Alt combinations are not recorded
+        {WM_KEYDOWN, 255, 255, 1},
+        {WM_KEYDOWN, 256, 0, 0},  // past the table: ignored
+        {WM_KEYDOWN, 0x10041, 0x41, 0},
+    };
+    for (const Row& row : rows) {
+        MainWindowProc(nullptr, row.message, row.key, 0);
+        EXPECT_EQ(gKeys[row.index], row.expected) << row.message << " " << row.key;
+    }
+}
+
+TEST_F(WindowProcTest, ActivationVariants) {
+    struct Row {
+        WPARAM wParam;
+        bool active;
+    };
+    const Row rows[] = {
+        {MAKEWPARAM(WA_ACTIVE, 0), true},
+        {MAKEWPARAM(WA_INACTIVE, 0), false},
+        {MAKEWPARAM(WA_CLICKACTIVE, 0), true},
+        {MAKEWPARAM(WA_ACTIVE, 1), false},  // activated while minimised
+    };
+    for (GameState state : {STATE_RACE, STATE_PAUSE, STATE_MAIN_MENU}) {
+        for (const Row& row : rows) {
+            gGameState = state;
+            gWindowActive = !row.active;
+            EXPECT_EQ(MainWindowProc(nullptr, WM_ACTIVATE, row.wParam, 0), 0);
+            EXPECT_EQ(gWindowActive, row.active);
+        }
+    }
+    gGameState = STATE_MAIN_MENU;
+}
+
+TEST_F(WindowProcTest, KeysHeldWhenTheWindowLosesFocusAreReleased) {
+    MainWindowProc(nullptr, WM_KEYDOWN, VK_UP, 0);
+    MainWindowProc(nullptr, WM_KEYDOWN, VK_SPACE, 0);
+    MainWindowProc(nullptr, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    EXPECT_EQ(gKeys[VK_UP], 0);
+    EXPECT_EQ(gKeys[VK_SPACE], 0);
+}
+
+TEST_F(WindowProcTest, WindowedModeLeavesTheDisplayAlone) {
+    gFullscreen = false;
+    MainWindowProc(nullptr, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    MainWindowProc(nullptr, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    for (const std::string& call : gCalls) EXPECT_EQ(call.find("ChangeDisplaySettings"), std::string::npos) << call;
+}
+
+TEST_F(WindowProcTest, FullScreenSetsTheStartUpModeAgain) {
+    // The options screen edited the settings; the mode set again is still the start-up one (the screen's size).
+    gFullscreen = true;
+    gStartupWidth = 800;
+    gStartupHeight = 600;
+    gStartupColorBits = 32;
+    gScreenWidth = 1024;
+    gScreenHeight = 768;
+    MainWindowProc(nullptr, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    EXPECT_FALSE(PlatformDisplayModeIsGameMode());
+    MainWindowProc(nullptr, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    EXPECT_TRUE(PlatformDisplayModeIsGameMode());
+    std::vector<std::string> expected = {"ChangeDisplaySettingsA(NULL)", "ChangeDisplaySettingsA"};
+    EXPECT_EQ(gCalls, expected);
+    gScreenWidth = 800;
+    gScreenHeight = 600;
+}
+
+TEST_F(WindowProcTest, CloseBecomesTheQuitMessage) {
+    EXPECT_EQ(MainWindowProc(nullptr, WM_CLOSE, 0, 0), 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 0u);
+}
+
+TEST_F(WindowProcTest, ScreenSaverIsRefused) {
+    EXPECT_EQ(MainWindowProc(nullptr, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+    EXPECT_EQ(MainWindowProc(nullptr, WM_SYSCOMMAND, SC_MONITORPOWER, 0), 0);
+}
+
+}  // namespace
