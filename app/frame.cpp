@@ -2,9 +2,11 @@
 #include "app/frame.h"
 
 #include "app/window.h"
+#include "audio/music_rule.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
 #include "graphics/math.h"
+#include "graphics/texture.h"
 #include "platform/gl.h"
 #include "platform/win32.h"
 
@@ -51,9 +53,12 @@ void UpdateFrameStep() {
 // Returns true while the loading phase still owns the frame.
 bool RunLoadingFrame() {
     gLoadingProgress += 0.01f * gFrameStep;
+    DrawLoadingScreen(gLoadingProgress < LOADING_TEXT_SECONDS ? 0 : 1);
     if (gLoadingProgress <= LOADING_START_SECONDS) return true;
 
     gLoadingPhase = false;
+    LoadBmpTextures();
+    StartMenuMusicAfterLoading();  // after the asset loads: a long load after Play would drain the stream
     return true;
 }
 
@@ -66,6 +71,7 @@ void ResizeViewToDisplayMode() {
 
 void RunRaceFrame() {
     ResizeViewToDisplayMode();
+    UpdateRaceMusic();  // refill and fade; the waypoint sound follows the music gain
 }
 
 void RunMenuFrame() {
@@ -73,6 +79,7 @@ void RunMenuFrame() {
     glLoadIdentity();
     ResizeViewToDisplayMode();
     glLightfv(GL_LIGHT1, GL_POSITION, gMenuLightPosition);
+    UpdateMenuMusic();
 }
 
 }  // namespace
@@ -137,5 +144,6 @@ bool RunFrame() {
     if (gGameState == STATE_RACE) RunRaceFrame();
     // Tested after the race frame: the frame that leaves a race draws the menu last.
     if (gGameState != STATE_RACE) RunMenuFrame();
+    RestartPendingMenuMusic();
     return true;
 }

@@ -9,6 +9,8 @@
 
 #include "app/frame.h"
 #include "app/window.h"
+#include "audio/music_rule.h"
+#include "audio/sound_effect.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
 #include "frontend/window_proc.h"
@@ -53,6 +55,7 @@ void OpenStatisticsPage() {
 
 void HandleHotKeys() {
     if (gKeys[VK_ESCAPE] && gGameState == STATE_RACE && !gRaceStarting && !gRaceFinished) {
+        PauseRaceMusic();
         gGameState = STATE_PAUSE;
     }
     if (gKeys['C'] && !gHotkeyLatch && gGameState == STATE_RACE) {
@@ -105,12 +108,16 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     alcMakeContextCurrent(context);
     alGetError();
 
+    LoadSoundEffects();
+    OpenMenuMusic();  // started at the end of the loading phase
     alDistanceModel(AL_INVERSE_DISTANCE);
 
     if (!CreateRenderWindow("Vellrun", gScreenWidth, gScreenHeight, gColorBits, gFullscreen)) return 1;
 
     int result = RunMainLoop(RunFrame);
 
+    ReleaseSoundEffects();
+    ReleaseMenuMusic();
     CloseAudioDevice();
     SaveSettings();
     SaveCareer();

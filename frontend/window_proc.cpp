@@ -5,6 +5,7 @@
 
 #include "app/frame.h"
 #include "app/window.h"
+#include "audio/music_rule.h"
 #include "frontend/game_state.h"
 
 unsigned char gKeys[256] = {};
@@ -29,11 +30,13 @@ void SetGameDisplayMode(HWND window) {
 
 void ActivateWindow(HWND window) {
     gWindowActive = true;
+    ResumeMusicOnActivate();
     if (gFullscreen) SetGameDisplayMode(window);
 }
 
 void DeactivateWindow() {
     gWindowActive = false;
+    SilenceMusicOnDeactivate();
     // Key releases go to another window while we are inactive; forget every held key.
     std::memset(gKeys, 0, sizeof gKeys);
     if (gFullscreen) ChangeDisplaySettingsA(nullptr, 0);

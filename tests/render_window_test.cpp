@@ -8,6 +8,7 @@
 #include "app/window.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
+#include "frontend/window_proc.h"
 #include "platform/gl.h"
 #include "platform/platform_hooks.h"
 #include "race/race_state.h"
@@ -210,15 +211,11 @@ TEST_F(RenderWindowTest, ResizeViewSetsViewportAndProjection) {
     gPlayerSpeed = 0.0f;
 }
 
-TEST_F(RenderWindowTest, CreationActivatesAndSizesThroughTheWindowProcedure) {
-    std::vector<std::string> before = gCalls;
+TEST_F(RenderWindowTest, CreationDeliversTheFirstActivation) {
+    gWindowActive = false;
     ASSERT_TRUE(CreateRenderWindow("Vellrun", 640, 480, 32, false));
-    MSG msg;
-    // Nothing of the creation is left waiting: size and activation were delivered inside it.
-    bool sawActivate = false;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (msg.message == WM_ACTIVATE) sawActivate = true;
-    EXPECT_FALSE(sawActivate);
+    // Delivered inside the creation, before any message is taken from the queue.
+    EXPECT_TRUE(gWindowActive);
 }
 
 }  // namespace

@@ -5,3 +5,8 @@
 
 // Each returns false when a file could not be written.
 bool GenerateFolders(const std::string& baseDir);
+bool GenerateShaders(const std::string& baseDir);  // base/shaders/*.glsl
+bool GenerateSounds(const std::string& baseDir);   // base/sound/*.wav
+bool GenerateMusic(const std::string& baseDir);    // base/music/*.ogg
+bool GenerateTextures(const std::string& baseDir);  // base/textures/tex00..50.bmp, tex00..10.tga
+bool GenerateTestTrack(const std::string& baseDir);  // base/maps/test/map.ms3d, for tests and benchmarks

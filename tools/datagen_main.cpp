@@ -17,6 +17,11 @@ int main(int argc, char** argv) {
     }
     const std::string base = argv[1];
     bool ok = GenerateFolders(base);
+    ok &= GenerateShaders(base);
+    ok &= GenerateSounds(base);
+    ok &= GenerateMusic(base);
+    ok &= GenerateTextures(base);
+    ok &= GenerateTestTrack(base);
     if (!ok) {
         std::fprintf(stderr, "vellrun_datagen: could not write every file under %s\n", base.c_str());
         return 1;

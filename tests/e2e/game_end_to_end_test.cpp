@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "tests/game_process.h"
+#include "tests/e2e/game_process.h"
 
 namespace {
 

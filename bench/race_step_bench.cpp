@@ -1,0 +1,103 @@
+// Cost of one race step (four cars, four simulator steps, probes and force model) and of the terrain.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "app/frame.h"
+#include "frontend/data_files.h"
+#include "frontend/game_state.h"
+#include "graphics/mesh_model.h"
+#include "race/car.h"
+#include "race/race_world.h"
+
+namespace {
+
+// A flat square of side 2000 around the first track's grid, cut into cells x cells quads.
+struct FlatGrid {
+    std::vector<neV3> vertices;
+    std::vector<neTriangle> triangles;
+
+    explicit FlatGrid(int cells) {
+        const float half = 1000.0f, y = -8.2f;
+        for (int j = 0; j <= cells; ++j)
+            for (int i = 0; i <= cells; ++i)
+                vertices.push_back(neV3::Make(-127 - half + 2 * half * i / cells, y, 125 - half + 2 * half * j / cells));
+        for (int j = 0; j < cells; ++j)
+            for (int i = 0; i < cells; ++i) {
+                int a = j * (cells + 1) + i, b = a + 1, c = a + cells + 1, d = c + 1;
+                const int corners[2][3] = {{a, c, b}, {b, c, d}};
+                for (const auto& corner : corners) {
+                    neTriangle t;
+                    for (int k = 0; k < 3; ++k) t.indices[k] = corner[k];
+                    triangles.push_back(t);
+                }
+            }
+    }
+    neTriangleMesh Mesh() {
+        neTriangleMesh mesh;
+        mesh.vertices = vertices.data();
+        mesh.vertexCount = static_cast<s32>(vertices.size());
+        mesh.triangles = triangles.data();
+        mesh.triangleCount = static_cast<s32>(triangles.size());
+        return mesh;
+    }
+};
+
+void PrepareRace(MeshModel* model) {
+    gSoundOn = false;
+    gCareerScoringPending = false;
+    gFastRaceTrack = 1;
+    gTrackCollisionModel = model;
+    SetUpRace();
+}
+
+// Settled cars rolling gently, so every probe meets the road and every wheel works.
+void RunSteps(benchmark::State& state) {
+    gFrameStep = 1.0f;
+    for (int i = 0; i < 100; ++i) UpdateRace();
+    int step = 0;
+    for (auto _ : state) {
+        for (Car& car : gCars) {
+            car.driveForce = (step / 200) % 2 ? -20.0f : 20.0f;  // back and forth, staying on the grid
+            car.steer = 0.1f;
+        }
+        UpdateRace();
+        ++step;
+    }
+    state.counters["triangles"] = static_cast<double>(gSimulator->GetTerrainTriangleCount());
+    DestroyRaceWorld();
+    gTrackCollisionModel = nullptr;
+}
+
+void BM_RaceStepOnTestTrack(benchmark::State& state) {
+    Ms3dModel track;
+    if (!track.Load(VELLRUN_BASE_DIR "/maps/test/map.ms3d")) {
+        state.SkipWithError("test track missing");
+        return;
+    }
+    PrepareRace(&track);
+    RunSteps(state);
+}
+BENCHMARK(BM_RaceStepOnTestTrack)->Unit(benchmark::kMicrosecond);
+
+void BM_RaceStepByTerrainSize(benchmark::State& state) {
+    FlatGrid grid(static_cast<int>(state.range(0)));
+    PrepareRace(nullptr);
+    neTriangleMesh mesh = grid.Mesh();
+    gSimulator->SetTerrainMesh(&mesh);
+    RunSteps(state);
+}
+BENCHMARK(BM_RaceStepByTerrainSize)->Arg(4)->Arg(16)->Arg(64)->Arg(128)->Arg(180)->Unit(benchmark::kMicrosecond);
+
+void BM_TerrainBuildBySize(benchmark::State& state) {
+    FlatGrid grid(static_cast<int>(state.range(0)));
+    neV3 gravity = neV3::Make(0, -8, 0);
+    neSimulator* sim = neSimulator::CreateSimulator(RaceSimulatorSizeInfo(), nullptr, &gravity);
+    neTriangleMesh mesh = grid.Mesh();
+    for (auto _ : state) sim->SetTerrainMesh(&mesh);
+    state.counters["triangles"] = static_cast<double>(sim->GetTerrainTriangleCount());
+    neSimulator::DestroySimulator(sim);
+}
+BENCHMARK(BM_TerrainBuildBySize)->Arg(16)->Arg(64)->Arg(180)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The game's rigid-body kit: simulator, bodies with box geometries, line sensors, controllers
+// and a static triangle-mesh terrain. The engine underneath stays inside physics/*.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "physics/ne_math.h"
+
+typedef float f32;
+typedef int32_t s32;
+typedef uint32_t u32;
+typedef bool neBool;
+
+class neSimulator;
+class neRigidBody;
+class neRigidBodyController;
+class neAllocatorAbstract;  // accepted for the kit's signature; the kit allocates on its own
+struct nePerformanceReport;  // accepted and ignored
+
+constexpr s32 NE_MATERIAL_COUNT = 256;
+constexpr f32 NE_DEFAULT_FRICTION = 0.5f;
+constexpr f32 NE_DEFAULT_RESTITUTION = 0.2f;
+
+// Pool sizes of a simulator. Creation beyond a pool's size fails with a null result.
+struct neSimulatorSizeInfo {
+    s32 rigidBodiesCount = 50;
+    s32 animatedBodiesCount = 50;
+    s32 rigidParticleCount = 50;
+    s32 controllersCount = 50;
+    s32 overlappedPairsCount = 1225;
+    s32 geometriesCount = 50;
+    s32 constraintsCount = 100;
+    s32 constraintSetsCount = 100;
+    s32 constraintBufferSize = 2000;
+    s32 sensorsCount = 100;
+    s32 terrainNodesStartCount = 200;
+    s32 terrainNodesGrowByCount = -1;
+};
+
+struct neTriangle {
+    neTriangle() : materialID(0), flag(0), userData(0) { indices[0] = indices[1] = indices[2] = -1; }
+    s32 indices[3];
+    s32 materialID;
+    u32 flag;
+    u32 userData;
+};
+
+// Input of neSimulator::SetTerrainMesh; the simulator copies it, the caller may free the arrays.
+struct neTriangleMesh {
+    neV3* vertices = nullptr;
+    s32 vertexCount = 0;
+    neTriangle* triangles = nullptr;
+    s32 triangleCount = 0;
+};
+
+// Diagonal inertia of a box as the kit models it: 2 x (largest side)^2 x mass / 3 on every axis.
+neV3 neBoxInertiaTensor(const neV3& boxSize, f32 mass);
+neV3 neBoxInertiaTensor(f32 width, f32 height, f32 depth, f32 mass);
+
+// One collision box of a body, placed in body space.
+class neGeometry {
+public:
+    void SetBoxSize(f32 width, f32 height, f32 depth);  // full side lengths
+    void SetBoxSize(const neV3& boxSize);
+    neBool GetBoxSize(neV3& boxSize);  // false until a size is set
+    void SetTransform(const neT3& transform);
+    neT3 GetTransform();
+    void SetMaterialIndex(s32 index);  // outside 0..NE_MATERIAL_COUNT-1 is ignored
+    s32 GetMaterialIndex();
+    void SetUserData(uintptr_t data);
+    uintptr_t GetUserData();
+
+protected:
+    neGeometry() = default;
+    ~neGeometry() = default;
+};
+
+// A body-space line probe, tested against the world (the terrain and other bodies, never its own
+// body) at the start of every simulator step.
+class neSensor {
+public:
+    void SetLineSensor(const neV3& pos, const neV3& lineVector);
+    neV3 GetLinePos();
+    neV3 GetLineVector();
+    neV3 GetLineUnitVector();
+    // Probe length beyond the first surface met; exactly 0 when nothing was met.
+    f32 GetDetectDepth();
+    neV3 GetDetectNormal();        // unit, world space, facing the probe's start
+    neV3 GetDetectContactPoint();  // world space
+    neRigidBody* GetDetectRigidBody();  // null for the terrain or a miss
+    s32 GetDetectMaterial();
+    // Overwrites the latest probe result; the next simulator step replaces it (used by tests).
+    void SetDetectResult(f32 depth, const neV3& normal, const neV3& contactPoint);
+    void SetUserData(uintptr_t data);
+    uintptr_t GetUserData();
+
+protected:
+    neSensor() = default;
+    ~neSensor() = default;
+};
+
+// Receives the kit's requests for a body's force and torque.
+class neRigidBodyControllerCallback {
+public:
+    virtual ~neRigidBodyControllerCallback() = default;
+    virtual void RigidBodyControllerCallback(neRigidBodyController* controller) {}
+};
+
+// Asks its callback, once per simulator step, for a world-space force through the centre of mass
+// and a world-space torque; both start at zero before each call and act during that step only.
+class neRigidBodyController {
+public:
+    neRigidBody* GetRigidBody();
+    void SetControllerForce(const neV3& force);
+    void SetControllerTorque(const neV3& torque);
+    neV3 GetControllerForce();
+    neV3 GetControllerTorque();
+    neRigidBodyControllerCallback* GetCallback();
+    s32 GetPeriod();
+
+protected:
+    neRigidBodyController() = default;
+    ~neRigidBodyController() = default;
+};
+
+class neRigidBody {
+public:
+    void CollideConnected(neBool yes);
+    neBool IsCollideConnected();
+
+    neGeometry* AddGeometry();  // null when the simulator's geometry pool is full
+    void BeginIterateGeometry();
+    neGeometry* GetNextGeometry();  // creation order, null at the end
+    // Makes the collision shape follow the geometries' sizes and transforms.
+    void UpdateBoundingInfo();
+
+    neSensor* AddSensor();  // null when the sensor pool is full
+    void BeginIterateSensor();
+    neSensor* GetNextSensor();  // creation order, null at the end
+
+    // Period 0 or 1: every step; n: every n-th step. Null when the controller pool is full.
+    // A body with a controller never goes to sleep.
+    neRigidBodyController* AddController(neRigidBodyControllerCallback* callback, s32 period);
+    void BeginIterateController();
+    neRigidBodyController* GetNextController();
+
+    void SetMass(f32 mass);  // must be positive and finite, otherwise ignored
+    f32 GetMass();
+    void SetInertiaTensor(const neV3& diagonal);  // body space; each value positive and finite
+    void SetInertiaTensor(const neM3& tensor);    // the diagonal is used
+    neV3 GetInertiaTensor();                      // body-space diagonal
+
+    void SetUserData(uintptr_t data);
+    uintptr_t GetUserData();
+
+    // Position of the centre of mass. Setting position or rotation moves the body at once,
+    // wakes it and keeps its velocities.
+    void SetPos(const neV3& pos);
+    neV3 GetPos();
+    void SetRotation(const neM3& rotation);
+    neM3 GetRotationM3();  // columns are the body axes in world space
+    neT3 GetTransform();
+
+    void SetVelocity(const neV3& velocity);
+    neV3 GetVelocity();
+    neV3 GetAngularVelocity();
+    void SetAngularVelocity(const neV3& angularVelocity);
+    neV3 GetAngularMomentum();  // world inertia x angular velocity
+    void SetAngularMomentum(const neV3& momentum);
+    // Velocity of the body point at a world-oriented offset from the centre: v + w x offset.
+    neV3 GetVelocityAtPoint(const neV3& offset);
+
+    // A force and torque kept until changed, added at every step to the controllers' results.
+    void SetForce(const neV3& force);
+    void SetTorque(const neV3& torque);
+    neV3 GetForce();
+    neV3 GetTorque();
+    void ApplyImpulse(const neV3& impulse, const neV3& worldPoint);
+
+    neBool IsIdle();  // asleep
+    void WakeUp();
+
+protected:
+    neRigidBody() = default;
+    ~neRigidBody() = default;
+};
+
+class neSimulator {
+public:
+    // Null when the engine cannot be set up. Gravity null means (0, -10, 0).
+    static neSimulator* CreateSimulator(const neSimulatorSizeInfo& sizeInfo,
+                                        neAllocatorAbstract* allocator = nullptr,
+                                        const neV3* gravity = nullptr);
+    // Frees the world with every body, geometry, sensor, controller and the terrain.
+    static void DestroySimulator(neSimulator* simulator);
+
+    neRigidBody* CreateRigidBody();  // at rest, identity rotation, mass 1; null when the pool is full
+    void FreeRigidBody(neRigidBody* body);
+
+    // Index 0..NE_MATERIAL_COUNT-1; false outside. Two touching surfaces use the mean of their
+    // frictions and the mean of their restitutions.
+    neBool SetMaterial(s32 index, f32 friction, f32 restitution);
+    neBool GetMaterial(s32 index, f32& friction, f32& restitution);
+
+    // Copies the mesh. Triangles with an index outside the vertices, two equal corners or no area
+    // are dropped; a mesh left empty gives no terrain. Replaces the previous terrain.
+    void SetTerrainMesh(const neTriangleMesh* mesh);
+    void FreeTerrainMesh();
+    s32 GetTerrainTriangleCount();
+
+    void Gravity(const neV3& gravity);
+    neV3 Gravity();
+
+    // Moves the world on by seconds in steps equal steps; each step tests the sensors, asks the
+    // controllers, applies gravity and the forces once and integrates.
+    void Advance(f32 seconds, s32 steps = 1, nePerformanceReport* report = nullptr);
+
+    s32 GetRigidBodyCount();
+    s32 GetStepCount();  // simulator steps run so far
+
+protected:
+    neSimulator() = default;
+    ~neSimulator() = default;
+};

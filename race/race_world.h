@@ -1,0 +1,59 @@
+// The physics world of a race: its set-up on a track's collision model, and the race step.
+#pragma once
+
+#include "physics/tokamak.h"
+
+class MeshModel;
+
+struct RaceClock {
+    int minutes;
+    int seconds;
+    float hundredths;
+};
+
+constexpr int TRACK_COUNT = 15;
+constexpr int START_GRID_POINT_COUNT = 6;
+constexpr float START_GRID_SPACING = 4.5f;
+constexpr float PHYSICS_TIME_SCALE = 0.028f;  // simulated seconds per unit of the frame step
+constexpr int PHYSICS_SUBSTEPS = 4;
+constexpr int SIM_MATERIAL_ROWS = 8;
+
+struct SimMaterial {
+    int index;
+    float friction;
+    float restitution;
+};
+
+extern const neV3 SIM_GRAVITY;
+extern const SimMaterial SIM_MATERIALS[SIM_MATERIAL_ROWS];
+extern const neV3 START_GRID_POSITIONS[START_GRID_POINT_COUNT];  // slot 0's place, grid points 1..6
+extern const int TRACK_GRID_POINTS[TRACK_COUNT];                 // grid point of tracks 1..15
+
+extern neSimulator* gSimulator;  // the running race's world; null when no race is set up
+extern RaceClock gRaceTime;      // time since the start of the race
+extern RaceClock gLapTime;       // time of the current lap
+// Source of the physics terrain, never drawn; loaded by the race start, may be null.
+extern MeshModel* gTrackCollisionModel;
+
+// The kit's pool sizes for a race world: the kit's defaults with the race's values.
+neSimulatorSizeInfo RaceSimulatorSizeInfo();
+
+// Adds a frame step of hundredths; the excess over 100 is dropped, not carried.
+void AdvanceRaceClock(RaceClock& clock, float frameStep);
+
+// The track being raced, from the race choice: career competition x 3 + race, else the fast-race track.
+int RaceTrackNumber();
+// Slot 0's start position on a track; a track outside 1..15 is clamped into it.
+neV3 StartGridPosition(int track);
+
+// Makes a new world with the four cars on the grid and the terrain from gTrackCollisionModel.
+// A world left from an earlier race is destroyed first. False, with no world, when the kit fails.
+bool SetUpRace();
+// Makes the simulator's terrain from gTrackCollisionModel (or the model given).
+void BuildTerrainMesh(neSimulator* simulator);
+void BuildTerrainMesh(neSimulator* simulator, const MeshModel* model);
+// One race step of gFrameStep: clocks, drivers, front-wheel headings, four simulator steps.
+// Does nothing without a world.
+void UpdateRace();
+// Frees the world with every body and clears gSimulator and the cars' body pointers.
+void DestroyRaceWorld();

@@ -1,0 +1,151 @@
+// Four cars on the generated test track: springs settle, drive, steering and a wall, on the real kit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/frame.h"
+#include "frontend/data_files.h"
+#include "frontend/game_state.h"
+#include "graphics/mesh_model.h"
+#include "race/car.h"
+#include "race/race_state.h"
+#include "race/race_world.h"
+
+namespace {
+
+constexpr float ROAD_Y = -8.2f;          // the test track's road, under the first track's grid
+constexpr float OUTER_WALL_X = 160.0f;   // inner face of the wall ahead of the grid
+constexpr float CAR_HALF_LENGTH = 3.0f;  // the lower box reaches 3 ahead of the centre
+
+class CarIntegrationTest : public ::testing::Test {
+protected:
+    Ms3dModel track;
+    MeshModel* savedModel = nullptr;
+    float savedStep = 0;
+    bool savedSound = false, savedCareer = false;
+    int savedFast = 0;
+
+    void SetUp() override {
+        savedModel = gTrackCollisionModel;
+        savedStep = gFrameStep;
+        savedSound = gSoundOn;
+        savedCareer = gCareerScoringPending;
+        savedFast = gFastRaceTrack;
+        ASSERT_TRUE(track.Load(VELLRUN_BASE_DIR "/maps/test/map.ms3d"));
+        gTrackCollisionModel = &track;
+        gSoundOn = false;
+        gCareerScoringPending = false;
+        gFastRaceTrack = 1;
+        gRaceStarting = gRaceFinished = false;
+        ASSERT_TRUE(SetUpRace());
+        ASSERT_GT(gSimulator->GetTerrainTriangleCount(), 1000);
+    }
+    void TearDown() override {
+        DestroyRaceWorld();
+        gTrackCollisionModel = savedModel;
+        gFrameStep = savedStep;
+        gSoundOn = savedSound;
+        gCareerScoringPending = savedCareer;
+        gFastRaceTrack = savedFast;
+    }
+    void Run(int steps, float frameStep) {
+        gFrameStep = frameStep;
+        for (int i = 0; i < steps; ++i) UpdateRace();
+    }
+    static float Upright(const Car& car) { return car.body->GetRotationM3()[1].y; }
+};
+
+TEST_F(CarIntegrationTest, FourCarsSettleOnTheirSpringsAndStayUpright) {
+    Run(400, 1.0f);  // about eleven simulated seconds
+    for (const Car& car : gCars) {
+        SCOPED_TRACE(car.slot);
+        // Weight 800 over springs of 1000 and 1200 that balance about the centre.
+        EXPECT_NEAR(car.wheelLift[0], 0.80f, 0.01f);
+        EXPECT_NEAR(car.wheelLift[1], 0.80f, 0.01f);
+        EXPECT_NEAR(car.wheelLift[2], 0.833f, 0.01f);
+        EXPECT_NEAR(car.wheelLift[3], 0.833f, 0.01f);
+        EXPECT_GT(Upright(car), 0.999f);
+        // Settled: the springs press along the probes, which tilt with the slight nose-down pitch
+        // of the softer front, so a few units push forward against the creep drag (about 0.25).
+        neV3 v = car.body->GetVelocity();
+        EXPECT_LT(std::fabs(v.y), 0.01f);
+        EXPECT_LT(std::fabs(v.z), 0.01f);
+        EXPECT_LT(v.x, 0.3f);
+        EXPECT_LT(car.body->GetAngularVelocity().Length(), 0.01f);
+        EXPECT_NEAR(car.body->GetPos().y, ROAD_Y + 0.82f, 0.03f);
+    }
+    for (int i = 0; i < RACE_CAR_COUNT; ++i) {
+        neV3 p = gCars[i].body->GetPos();
+        EXPECT_NEAR(p.x, -127 + 1.5f, 1.5f);  // the creep of eleven seconds
+        EXPECT_NEAR(p.z, 125 + i * START_GRID_SPACING, 0.05f);
+    }
+}
+
+TEST_F(CarIntegrationTest, DriveForceAcceleratesACarAlongPlusX) {
+    Run(200, 1.0f);
+    neV3 start = gCars[0].body->GetPos();
+    gFrameStep = 1.0f;
+    for (int i = 0; i < 100; ++i) {
+        gCars[0].driveForce = 150;
+        UpdateRace();
+    }
+    const Car& car = gCars[0];
+    neV3 v = car.body->GetVelocity();
+    EXPECT_GT(v.x, 4.0f);
+    EXPECT_LT(std::fabs(v.z), 0.05f * v.x);
+    EXPECT_GT(car.body->GetPos().x - start.x, 5.0f);
+    EXPECT_GT(Upright(car), 0.99f);
+    EXPECT_GT(car.body->GetRotationM3()[0].x, 0.999f);  // still heading along +x
+    // The others only creep.
+    EXPECT_LT(gCars[1].body->GetVelocity().Length(), 0.3f);
+}
+
+TEST_F(CarIntegrationTest, PositiveSteerTurnsLeftAndNegativeRight) {
+    Run(200, 1.0f);
+    struct Row {
+        int slot;
+        float steer;
+        float zSign;  // left is -z for a car facing +x
+    } rows[] = {{0, 0.4f, -1}, {3, -0.4f, 1}};
+    neV3 start[RACE_CAR_COUNT];
+    for (int i = 0; i < RACE_CAR_COUNT; ++i) start[i] = gCars[i].body->GetPos();
+    gFrameStep = 1.0f;
+    for (int i = 0; i < 150; ++i) {
+        for (const Row& row : rows) {
+            gCars[row.slot].driveForce = 120;
+            gCars[row.slot].steer = row.steer;
+        }
+        UpdateRace();
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.slot);
+        const Car& car = gCars[row.slot];
+        neV3 forward = car.body->GetRotationM3()[0];
+        EXPECT_GT(forward.z * row.zSign, 0.2f);
+        EXPECT_GT((car.body->GetPos().z - start[row.slot].z) * row.zSign, 1.0f);
+        EXPECT_GT(car.body->GetPos().x - start[row.slot].x, 2.0f);
+        EXPECT_GT(Upright(car), 0.95f);
+    }
+}
+
+TEST_F(CarIntegrationTest, ACarDrivenIntoAWallStopsAtItAtTheLowestRaceFrameRate) {
+    Run(100, 1.0f);
+    const float lowest = 6.49f;  // the race step runs only below 6.5
+    float furthest = -1e9f, fastest = 0;
+    gFrameStep = lowest;
+    for (int i = 0; i < 400; ++i) {
+        gCars[0].driveForce = 140 * 1.15f;  // the player's first-gear force
+        UpdateRace();
+        neV3 p = gCars[0].body->GetPos();
+        furthest = std::fmax(furthest, p.x + CAR_HALF_LENGTH);
+        fastest = std::fmax(fastest, gCars[0].body->GetVelocity().x);
+    }
+    const Car& car = gCars[0];
+    EXPECT_GT(fastest, 20.0f);                         // it hit the wall at speed
+    EXPECT_GT(furthest, OUTER_WALL_X - 1.0f);          // it reached the wall
+    EXPECT_LT(furthest, OUTER_WALL_X + 1.0f);          // and never went through it
+    EXPECT_LT(std::fabs(car.body->GetVelocity().x), 2.0f);
+    EXPECT_GT(car.body->GetPos().y, ROAD_Y);           // still on the road
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+// The race world: clocks, the start grid, the set-up of the cars and the terrain, and the race step.
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "app/frame.h"
+#include "audio/sound_effect.h"
+#include "frontend/data_files.h"
+#include "frontend/game_state.h"
+#include "graphics/mesh_model.h"
+#include "race/car.h"
+#include "race/race_state.h"
+#include "race/race_world.h"
+#include "tools/formats/ms3d_writer.h"
+
+namespace {
+
+neV3 V(float x, float y, float z) { return neV3::Make(x, y, z); }
+
+struct ClockRow {
+    RaceClock before;
+    float step;
+    RaceClock after;
+};
+
+TEST(RaceWorldClock, AdvancesByTheFrameStepAndDropsTheExcess) {
+    const ClockRow rows[] = {
+        {{0, 59, 99.5f}, 1, {1, 0, 0}},   // 100.5 hundredths become 0, not 0.5
+        {{0, 0, 50}, 2, {0, 0, 52}},
+        {{0, 5, 99}, 1, {0, 6, 0}},
+        {{2, 59, 99.9f}, 6, {3, 0, 0}},
+        {{0, 0, 0}, 0.5f, {0, 0, 0.5f}},
+    };
+    for (const ClockRow& row : rows) {
+        RaceClock clock = row.before;
+        AdvanceRaceClock(clock, row.step);
+        EXPECT_EQ(clock.minutes, row.after.minutes);
+        EXPECT_EQ(clock.seconds, row.after.seconds);
+        EXPECT_FLOAT_EQ(clock.hundredths, row.after.hundredths);
+    }
+}
+
+struct GridRow {
+    int track;
+    neV3 point;
+};
+
+TEST(RaceWorldGrid, TrackTableGivesSlotZerosPlaceAndClampsOutsideIt) {
+    const GridRow rows[] = {
+        {1, V(-127, -7.4f, 125)}, {9, V(-130, -4.5f, 77)}, {11, V(-268, -6, -198)},
+        {15, V(-260, -5.1f, 87)}, {13, V(-230, -7.4f, 125)},
+        {0, V(-127, -7.4f, 125)}, {-4, V(-127, -7.4f, 125)},  // below the table: track 1
+        {16, V(-260, -5.1f, 87)}, {1000, V(-260, -5.1f, 87)},  // above it: track 15
+    };
+    for (const GridRow& row : rows) {
+        neV3 p = StartGridPosition(row.track);
+        EXPECT_FLOAT_EQ(p.x, row.point.x) << row.track;
+        EXPECT_FLOAT_EQ(p.y, row.point.y) << row.track;
+        EXPECT_FLOAT_EQ(p.z, row.point.z) << row.track;
+    }
+}
+
+// Saves and restores every global the race set-up reads or writes.
+class RaceWorldTest : public ::testing::Test {
+protected:
+    bool career = false, sound = false, starting = false, finished = false;
+    int competition = 0, race = 0, fastTrack = 0, selectedCar = 0;
+    float frameStep = 0;
+    MeshModel* trackModel = nullptr;
+
+    void SetUp() override {
+        career = gCareerScoringPending;
+        competition = gSelectedCompetition;
+        race = gSelectedRace;
+        fastTrack = gFastRaceTrack;
+        selectedCar = gSelectedCar;
+        sound = gSoundOn;
+        frameStep = gFrameStep;
+        starting = gRaceStarting;
+        finished = gRaceFinished;
+        trackModel = gTrackCollisionModel;
+        gSoundOn = false;
+        gCareerScoringPending = false;
+        gFastRaceTrack = 1;
+        gSelectedCar = 0;
+        gFrameStep = 1;
+        gRaceStarting = gRaceFinished = false;
+        gTrackCollisionModel = nullptr;
+    }
+    void TearDown() override {
+        DestroyRaceWorld();
+        gCareerScoringPending = career;
+        gSelectedCompetition = competition;
+        gSelectedRace = race;
+        gFastRaceTrack = fastTrack;
+        gSelectedCar = selectedCar;
+        gSoundOn = sound;
+        gFrameStep = frameStep;
+        gRaceStarting = starting;
+        gRaceFinished = finished;
+        gTrackCollisionModel = trackModel;
+    }
+};
+
+TEST_F(RaceWorldTest, CareerRaceLinesTheCarsUpAcrossTheTrack) {
+    gCareerScoringPending = true;
+    gSelectedCompetition = 3;
+    gSelectedRace = 2;  // track 11
+    ASSERT_TRUE(SetUpRace());
+    ASSERT_NE(gSimulator, nullptr);
+    const float zs[] = {-198, -193.5f, -189, -184.5f};
+    for (int i = 0; i < RACE_CAR_COUNT; ++i) {
+        ASSERT_NE(gCars[i].body, nullptr);
+        EXPECT_EQ(gCars[i].slot, i);
+        neV3 p = gCars[i].body->GetPos();
+        EXPECT_FLOAT_EQ(p.x, -268);
+        EXPECT_FLOAT_EQ(p.y, -6);
+        EXPECT_FLOAT_EQ(p.z, zs[i]);
+        neM3 r = gCars[i].startRotation;
+        EXPECT_FLOAT_EQ(r[0].x, 1);  // facing +x
+        EXPECT_FLOAT_EQ(r[1].y, 1);
+        EXPECT_FLOAT_EQ(r[2].z, 1);
+    }
+}
+
+TEST_F(RaceWorldTest, TrackNumbersOutsideTheTableStillGiveAGridPoint) {
+    struct Row {
+        bool career;
+        int competition, race, fast;
+        neV3 point;
+    } rows[] = {
+        {false, 0, 0, 9, V(-130, -4.5f, 77)},
+        {false, 0, 0, 0, V(-127, -7.4f, 125)},
+        {false, 0, 0, 99, V(-260, -5.1f, 87)},
+        {true, 7, 3, 0, V(-260, -5.1f, 87)},
+        {true, -2, 1, 0, V(-127, -7.4f, 125)},
+    };
+    for (const Row& row : rows) {
+        gCareerScoringPending = row.career;
+        gSelectedCompetition = row.competition;
+        gSelectedRace = row.race;
+        gFastRaceTrack = row.fast;
+        ASSERT_TRUE(SetUpRace());
+        neV3 p = gCars[0].body->GetPos();
+        EXPECT_FLOAT_EQ(p.x, row.point.x);
+        EXPECT_FLOAT_EQ(p.z, row.point.z);
+    }
+}
+
+TEST_F(RaceWorldTest, OpponentModelsDifferFromEachOtherAndThePlayers) {
+    const int selected[] = {0, 5, 17};
+    for (int seed = 1; seed <= 40; ++seed) {
+        std::srand(static_cast<unsigned>(seed));
+        gSelectedCar = selected[seed % 3];
+        ASSERT_TRUE(SetUpRace());
+        EXPECT_EQ(gCars[0].model, gSelectedCar);
+        for (int i = 0; i < RACE_CAR_COUNT; ++i) {
+            EXPECT_GE(gCars[i].model, 0);
+            EXPECT_LT(gCars[i].model, CAR_COUNT);
+            for (int j = 0; j < i; ++j) EXPECT_NE(gCars[i].model, gCars[j].model) << "seed " << seed;
+        }
+    }
+}
+
+TEST_F(RaceWorldTest, ANewRaceKeepsEngineStateButClearsLapStateAndRefillsNitro) {
+    ASSERT_TRUE(SetUpRace());
+    for (Car& car : gCars) {
+        car.gear = 4;
+        car.rpm = 5200;
+        car.crashCooldown = 3.5f;
+        car.nitro = 12;
+        car.lap = 3;
+        car.progress = 40;
+        car.nextWaypoint = 7;
+        car.aiTargetWaypoint = 9;
+        car.driveForce = 80;
+        car.steer = 0.4f;
+    }
+    ASSERT_TRUE(SetUpRace());
+    for (Car& car : gCars) {
+        EXPECT_EQ(car.gear, 4);
+        EXPECT_FLOAT_EQ(car.rpm, 5200);
+        EXPECT_FLOAT_EQ(car.crashCooldown, 3.5f);
+        EXPECT_FLOAT_EQ(car.nitro, NITRO_FULL);
+        EXPECT_EQ(car.lap, 0);
+        EXPECT_EQ(car.progress, 0);
+        EXPECT_EQ(car.nextWaypoint, 0);
+        EXPECT_EQ(car.aiTargetWaypoint, 0);
+        EXPECT_EQ(car.driveForce, 0.0f);
+        EXPECT_EQ(car.steer, 0.0f);
+    }
+    EXPECT_EQ(gSimulator->GetRigidBodyCount(), RACE_CAR_COUNT);  // the old world went first
+}
+
+TEST_F(RaceWorldTest, DestroyingTheWorldClearsEveryPointerToIt) {
+    ASSERT_TRUE(SetUpRace());
+    DestroyRaceWorld();
+    EXPECT_EQ(gSimulator, nullptr);
+    for (Car& car : gCars) EXPECT_EQ(car.body, nullptr);
+    UpdateRace();  // without a world the step does nothing
+    DestroyRaceWorld();
+}
+
+TEST_F(RaceWorldTest, ClocksStopWhileStartingOrFinishedButTheWorldMoves) {
+    struct Row {
+        bool starting, finished, clocksRun;
+    } rows[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
+    for (const Row& row : rows) {
+        ASSERT_TRUE(SetUpRace());
+        gRaceTime = {0, 0, 10};
+        gLapTime = {0, 0, 20};
+        gRaceStarting = row.starting;
+        gRaceFinished = row.finished;
+        gFrameStep = 2;
+        s32 steps = gSimulator->GetStepCount();
+        float y = gCars[0].body->GetPos().y;
+        UpdateRace();
+        EXPECT_FLOAT_EQ(gRaceTime.hundredths, row.clocksRun ? 12 : 10);
+        EXPECT_FLOAT_EQ(gLapTime.hundredths, row.clocksRun ? 22 : 20);
+        EXPECT_EQ(gSimulator->GetStepCount(), steps + PHYSICS_SUBSTEPS);
+        EXPECT_LT(gCars[0].body->GetPos().y, y);  // no terrain: falling
+    }
+}
+
+TEST_F(RaceWorldTest, ARaceStepAdvancesTheFrameStepTimesPointZeroTwoEightInFourSteps) {
+    ASSERT_TRUE(SetUpRace());  // no terrain: the cars fall freely
+    gFrameStep = 2;
+    UpdateRace();
+    // Four steps of 0.014 s under gravity 8, each against the creep drag of the speed it starts with
+    // (100 v^2 on a mass of 100). One step of 0.056 would give -0.448 exactly.
+    float v = 0;
+    for (int i = 0; i < 4; ++i) v += (-8 + v * v) * 0.014f;
+    for (Car& car : gCars) EXPECT_NEAR(car.body->GetVelocity().y, v, 1e-4f);
+    EXPECT_EQ(gSimulator->GetStepCount(), 4);
+}
+
+TEST_F(RaceWorldTest, FrontWheelHeadingTurnsTheForwardAxisLeftForPositiveSteer) {
+    struct Row {
+        float steer;
+        neV3 heading;
+    } rows[] = {{0.7f, V(0.7648f, 0, -0.6442f)}, {-0.7f, V(0.7648f, 0, 0.6442f)}, {0, V(1, 0, 0)}};
+    for (const Row& row : rows) {
+        ASSERT_TRUE(SetUpRace());
+        for (Car& car : gCars) car.steer = row.steer;
+        UpdateRace();
+        for (Car& car : gCars) {
+            EXPECT_NEAR(car.frontWheelHeading.x, row.heading.x, 1e-4f);
+            EXPECT_NEAR(car.frontWheelHeading.y, row.heading.y, 1e-4f);
+            EXPECT_NEAR(car.frontWheelHeading.z, row.heading.z, 1e-4f);
+        }
+    }
+}
+
+TEST_F(RaceWorldTest, SetUpStartsTheCarLoopsSilentlyOnlyWithSoundOn) {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    if (!alcGetCurrentContext()) {
+        device = alcOpenDevice(nullptr);
+        ASSERT_NE(device, nullptr);
+        context = alcCreateContext(device, nullptr);
+        alcMakeContextCurrent(context);
+    }
+    LoadSoundEffects();  // the generated files under base/sound
+    SoundEffect* loops[] = {&gEngineSounds[0], &gEngineSounds[1], &gEngineSounds[2], &gEngineSounds[3],
+                            &gEngineCoastSound, &gSkidSound, &gWindSound};
+    const bool soundRows[] = {false, true};
+    for (bool soundOn : soundRows) {
+        for (SoundEffect* loop : loops) {
+            loop->Stop();
+            loop->SetGain(0.7f);
+        }
+        gSoundOn = soundOn;
+        ASSERT_TRUE(SetUpRace());
+        for (SoundEffect* loop : loops) {
+            ALint state = 0;
+            float gain = -1;
+            alGetSourcei(loop->source, AL_SOURCE_STATE, &state);
+            alGetSourcef(loop->source, AL_GAIN, &gain);
+            EXPECT_EQ(state == AL_PLAYING, soundOn);
+            EXPECT_FLOAT_EQ(gain, soundOn ? 0.0f : 0.7f);
+        }
+        EXPECT_NE(gSimulator, nullptr);
+    }
+    for (SoundEffect* loop : loops) loop->Stop();
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    ReleaseSoundEffects();
+    if (context) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
+    }
+}
+
+// A collision model in memory, from the same writer as the game's data.
+Ms3dModelData PlaneModel(bool withBadIndex) {
+    Ms3dModelData data;
+    const float corners[4][3] = {{-500, -8.2f, -500}, {500, -8.2f, -500}, {-500, -8.2f, 500}, {500, -8.2f, 500}};
+    for (const auto& c : corners) {
+        Ms3dVertex v;
+        v.position[0] = c[0];
+        v.position[1] = c[1];
+        v.position[2] = c[2];
+        data.vertices.push_back(v);
+    }
+    const uint16_t tris[3][3] = {{0, 2, 1}, {1, 2, 3}, {0, 1, 9}};
+    data.groups.resize(1);
+    for (int k = 0; k < (withBadIndex ? 3 : 2); ++k) {
+        Ms3dTriangle t;
+        for (int c = 0; c < 3; ++c) t.vertexIndices[c] = tris[k][c];
+        data.triangles.push_back(t);
+        data.groups[0].triangleIndices.push_back(static_cast<uint16_t>(k));
+    }
+    return data;
+}
+
+TEST_F(RaceWorldTest, TerrainComesFromTheCollisionModel) {
+    std::vector<unsigned char> bytes = WriteMs3d(PlaneModel(false));
+    Ms3dModel model;
+    ASSERT_TRUE(model.LoadFromMemory(bytes.data(), bytes.size()));
+    gTrackCollisionModel = &model;
+    ASSERT_TRUE(SetUpRace());
+    EXPECT_EQ(gSimulator->GetTerrainTriangleCount(), 2);
+    gFrameStep = 1;
+    for (int i = 0; i < 300; ++i) UpdateRace();
+    for (Car& car : gCars) EXPECT_NEAR(car.body->GetPos().y, -7.4f, 0.1f);
+}
+
+TEST_F(RaceWorldTest, BuildTerrainMeshSkipsWhatItCannotUse) {
+    neV3 none = V(0, 0, 0);
+    neSimulator* sim = neSimulator::CreateSimulator(RaceSimulatorSizeInfo(), nullptr, &none);
+    BuildTerrainMesh(sim, nullptr);
+    EXPECT_EQ(sim->GetTerrainTriangleCount(), 0);
+    Ms3dModel empty;
+    BuildTerrainMesh(sim, &empty);
+    EXPECT_EQ(sim->GetTerrainTriangleCount(), 0);
+    BuildTerrainMesh(nullptr, &empty);
+    // The reader may refuse an index beyond the vertices; when it keeps the model the kit drops it.
+    std::vector<unsigned char> bytes = WriteMs3d(PlaneModel(true));
+    Ms3dModel model;
+    if (model.LoadFromMemory(bytes.data(), bytes.size())) {
+        model.triangles[2].vertexIndices[2] = 9;
+        BuildTerrainMesh(sim, &model);
+        EXPECT_EQ(sim->GetTerrainTriangleCount(), 2);
+    }
+    std::vector<unsigned char> good = WriteMs3d(PlaneModel(false));
+    Ms3dModel plane;
+    ASSERT_TRUE(plane.LoadFromMemory(good.data(), good.size()));
+    plane.triangles[1].vertexIndices[0] = -3;  // a model damaged in memory
+    BuildTerrainMesh(sim, &plane);
+    EXPECT_EQ(sim->GetTerrainTriangleCount(), 1);
+    neSimulator::DestroySimulator(sim);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// A window with a current OpenGL context for drawing tests, made through the platform layer alone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/gl.h"
+#include "platform/platform_hooks.h"
+#include "platform/win32.h"
+
+namespace test_gl {
+
+inline LRESULT QuietWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class Context {
+public:
+    Context() = default;
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+    ~Context() { Destroy(); }
+
+    bool Create(int width, int height) {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = QuietWindowProc;
+        windowClass.lpszClassName = CLASS_NAME;
+        mRegistered = RegisterClassA(&windowClass) != 0;
+        if (!mRegistered) return false;
+        mWindow = CreateWindowExA(0, CLASS_NAME, "test", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
+                                  nullptr, nullptr, nullptr);
+        if (!mWindow) return false;
+        mDc = GetDC(mWindow);
+        PIXELFORMATDESCRIPTOR format = {};
+        format.nSize = sizeof format;
+        format.nVersion = 1;
+        format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+        format.cColorBits = 32;
+        format.cDepthBits = 24;
+        format.cStencilBits = 1;
+        const int chosen = mDc ? ChoosePixelFormat(mDc, &format) : 0;
+        if (!chosen || !SetPixelFormat(mDc, chosen, &format)) return false;
+        mContext = wglCreateContext(mDc);
+        if (!mContext || !wglMakeCurrent(mDc, mContext)) return false;
+        ShowWindow(mWindow, SW_SHOW);
+        glViewport(0, 0, width, height);
+        return true;
+    }
+
+    void Destroy() {
+        if (mContext) {
+            wglMakeCurrent(nullptr, nullptr);
+            wglDeleteContext(mContext);
+            mContext = nullptr;
+        }
+        if (mDc) {
+            ReleaseDC(mWindow, mDc);
+            mDc = nullptr;
+        }
+        if (mWindow) {
+            DestroyWindow(mWindow);
+            mWindow = nullptr;
+        }
+        if (mRegistered) {
+            UnregisterClassA(CLASS_NAME, nullptr);
+            mRegistered = false;
+        }
+    }
+
+private:
+    static constexpr const char* CLASS_NAME = "VellrunTestGL";
+    bool mRegistered = false;
+    HWND mWindow = nullptr;
+    HDC mDc = nullptr;
+    HGLRC mContext = nullptr;
+};
+
+struct Box {
+    std::string text, caption;
+    UINT type;
+};
+
+inline std::vector<Box>& RecordedBoxes() {
+    static std::vector<Box> boxes;
+    return boxes;
+}
+
+inline int RecordBox(const char* text, const char* caption, UINT type) {
+    RecordedBoxes().push_back({text, caption, type});
+    return IDOK;
+}
+
+// RGBA pixels of the back buffer, bottom row first.
+inline std::vector<unsigned char> ReadPixels(int x, int y, int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+}  // namespace test_gl

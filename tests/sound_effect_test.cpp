@@ -1,0 +1,283 @@
+// Sound effects on an OpenAL Soft loopback device: set-up of every effect, missing files, distance, release.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "audio/music.h"
+#include "audio/sound_effect.h"
+#include "frontend/data_files.h"
+#include "tests/audio_loopback.h"
+#include "tools/formats/wav_writer.h"
+
+namespace {
+
+using audio_test::LoopbackDevice;
+
+// The generated file of a load-table name ("base/sound/x.wav").
+std::string GeneratedFile(const std::string& tableName) {
+    return std::string(VELLRUN_BASE_DIR) + tableName.substr(std::string("base").size());
+}
+
+class SoundEffectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(device.Ready());
+        savedSoundOn = gSoundOn;
+        gSoundOn = true;
+    }
+    void TearDown() override { gSoundOn = savedSoundOn; }
+
+    LoopbackDevice device;
+    bool savedSoundOn = true;
+};
+
+ALint SourceInt(ALuint source, ALenum what) {
+    ALint value = -1;
+    alGetSourcei(source, what, &value);
+    return value;
+}
+
+float SourceFloat(ALuint source, ALenum what) {
+    float value = -1.0f;
+    alGetSourcef(source, what, &value);
+    return value;
+}
+
+ALint BufferInt(ALuint buffer, ALenum what) {
+    ALint value = -1;
+    alGetBufferi(buffer, what, &value);
+    return value;
+}
+
+// The load table as the game's design lists it: globals, files and looping, in load order.
+TEST_F(SoundEffectTest, LoadTableListsTheSixteenEffectsInOrder) {
+    struct Row {
+        SoundEffect* effect;
+        const char* file;
+        bool loop;
+    };
+    const Row expected[SOUND_EFFECT_COUNT] = {
+        {&gEngineSounds[0], "base/sound/en1.wav", true},   {&gEngineSounds[1], "base/sound/en2.wav", true},
+        {&gEngineSounds[2], "base/sound/en3.wav", true},   {&gEngineSounds[3], "base/sound/en4.wav", true},
+        {&gCrashSound0, "base/sound/cr0.wav", false},      {&gCrashSound1, "base/sound/cr1.wav", false},
+        {&gCrashSound2, "base/sound/cr2.wav", false},      {&gCrashSound3, "base/sound/cr3.wav", false},
+        {&gSkidSound, "base/sound/st.wav", true},          {&gWaypointSound, "base/sound/point.wav", false},
+        {&gEngineCoastSound, "base/sound/en_pass.wav", true}, {&gGearSound, "base/sound/gear.wav", false},
+        {&gNitroSound, "base/sound/nitro.wav", true},      {&gWindSound, "base/sound/wind.wav", true},
+        {&gMenuClickSound, "base/sound/menu1.wav", false}, {&gMenuHoverSound, "base/sound/menu2.wav", false},
+    };
+    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) {
+        EXPECT_EQ(SOUND_EFFECT_FILES[i].effect, expected[i].effect) << i;
+        EXPECT_STREQ(SOUND_EFFECT_FILES[i].fileName, expected[i].file) << i;
+        EXPECT_EQ(SOUND_EFFECT_FILES[i].loop, expected[i].loop) << i;
+    }
+}
+
+// Every generated effect, loaded as the game loads it, has the source set-up of the design.
+TEST_F(SoundEffectTest, EveryGeneratedEffectIsSetUpAsItsRowSays) {
+    for (const SoundEffectFile& row : SOUND_EFFECT_FILES) {
+        SCOPED_TRACE(row.fileName);
+        SoundEffect effect = {};
+        effect.Load(GeneratedFile(row.fileName).c_str(), row.loop);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        EXPECT_NE(effect.source, 0u);
+        EXPECT_EQ(effect.sourceId, effect.source);
+        EXPECT_TRUE(alIsBuffer(effect.buffer));
+        EXPECT_EQ(effect.pcmData, nullptr);
+        EXPECT_EQ(SourceInt(effect.source, AL_LOOPING), row.loop ? AL_TRUE : AL_FALSE);
+        EXPECT_EQ(SourceInt(effect.source, AL_BUFFER), static_cast<ALint>(effect.buffer));
+        EXPECT_EQ(SourceInt(effect.source, AL_SOURCE_STATE), AL_INITIAL);
+        EXPECT_FLOAT_EQ(SourceFloat(effect.source, AL_PITCH), 1.0f);
+        EXPECT_FLOAT_EQ(SourceFloat(effect.source, AL_GAIN), 1.0f);
+        EXPECT_FLOAT_EQ(SourceFloat(effect.source, AL_MAX_GAIN), 1.0f);
+        EXPECT_FLOAT_EQ(SourceFloat(effect.source, AL_MAX_DISTANCE), 8.0f);
+        EXPECT_FLOAT_EQ(SourceFloat(effect.source, AL_REFERENCE_DISTANCE), 10.0f);
+        EXPECT_FLOAT_EQ(SourceFloat(effect.source, AL_ROLLOFF_FACTOR), 1.0f);
+        // Only mono buffers are positioned by OpenAL.
+        EXPECT_EQ(BufferInt(effect.buffer, AL_CHANNELS), 1);
+        EXPECT_EQ(BufferInt(effect.buffer, AL_BITS), 16);
+        EXPECT_GT(BufferInt(effect.buffer, AL_SIZE), 0);
+        EXPECT_EQ(effect.size, BufferInt(effect.buffer, AL_SIZE));
+        EXPECT_EQ(effect.frequency, BufferInt(effect.buffer, AL_FREQUENCY));
+        effect.Release();
+    }
+}
+
+struct WavFile {
+    int channels = 0, rate = 0, bits = 0;
+    std::vector<int16_t> samples;
+};
+
+// Reads a plain 44-byte-header PCM file, checking every field the game's files must have.
+bool ReadPlainWav(const std::string& path, WavFile* out) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 44) return false;
+    auto u32 = [&](size_t at) { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24); };
+    auto u16 = [&](size_t at) { return b[at] | (b[at + 1] << 8); };
+    if (std::string(b.begin(), b.begin() + 4) != "RIFF" || std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt ")
+        return false;
+    if (u32(4) != b.size() - 8 || u32(16) != 16 || u16(20) != 1) return false;
+    if (std::string(b.begin() + 36, b.begin() + 40) != "data" || u32(40) != b.size() - 44) return false;
+    out->channels = u16(22);
+    out->rate = static_cast<int>(u32(24));
+    out->bits = u16(34);
+    if (u16(32) != out->channels * out->bits / 8 || u32(28) != u32(24) * u16(32)) return false;
+    out->samples.resize((b.size() - 44) / 2);
+    for (size_t i = 0; i < out->samples.size(); ++i) out->samples[i] = static_cast<int16_t>(u16(44 + 2 * i));
+    return true;
+}
+
+// The generated files: mono 16-bit with the plain header; loops run seamlessly across their end, and
+// one-shots start and end in silence, so neither clicks.
+TEST(SoundEffectData, GeneratedFilesAreMonoAndLoopWithoutASeam) {
+    for (const SoundEffectFile& row : SOUND_EFFECT_FILES) {
+        SCOPED_TRACE(row.fileName);
+        WavFile wav;
+        ASSERT_TRUE(ReadPlainWav(GeneratedFile(row.fileName), &wav));
+        EXPECT_EQ(wav.channels, 1);
+        EXPECT_EQ(wav.bits, 16);
+        EXPECT_GE(wav.rate, 11025);
+        ASSERT_GT(wav.samples.size(), 100u);
+        const std::vector<int16_t>& s = wav.samples;
+        double meanStep = 0.0, peak = 0.0;
+        for (size_t i = 1; i < s.size(); ++i) {
+            meanStep += std::abs(s[i] - s[i - 1]);
+            peak = std::fmax(peak, std::abs(static_cast<int>(s[i])));
+        }
+        meanStep /= static_cast<double>(s.size() - 1);
+        EXPECT_GT(peak, 3000.0);  // audible, not an empty placeholder
+        EXPECT_LT(peak, 32767.0);  // not clipped
+        if (row.loop) {
+            const double seam = std::abs(s.front() - s.back());
+            EXPECT_LT(seam, 4.0 * meanStep + 200.0);
+        } else {
+            EXPECT_LT(std::abs(static_cast<int>(s.front())), 200);
+            EXPECT_LT(std::abs(static_cast<int>(s.back())), 200);
+        }
+    }
+}
+
+// A missing file gives an empty effect: no OpenAL error is left for the music's first check, and
+// playing it is silent.
+TEST_F(SoundEffectTest, MissingFilePlaysSilentlyAndLeavesNoError) {
+    audio_test::BoxRecorder boxes;
+    alGetError();
+    SoundEffect effect = {};
+    effect.Load("base/sound/no_such_effect.wav", false);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_EQ(effect.format, AL_FORMAT_MONO16);
+    EXPECT_EQ(effect.frequency, 22050);
+    EXPECT_EQ(effect.size, 0);
+    EXPECT_EQ(BufferInt(effect.buffer, AL_SIZE), 0);
+    EXPECT_EQ(SourceInt(effect.source, AL_BUFFER), static_cast<ALint>(effect.buffer));
+    EXPECT_FLOAT_EQ(SourceFloat(effect.source, AL_REFERENCE_DISTANCE), 10.0f);
+    effect.Play();
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_EQ(audio_test::Peak(device.Render(4096)), 0.0f);
+    EXPECT_EQ(SourceInt(effect.source, AL_SOURCE_STATE), AL_STOPPED);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    // The check after the next music call finds nothing to report.
+    EXPECT_TRUE(CheckAlError());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    effect.Release();
+}
+
+class SoundEffectDistanceTest : public SoundEffectTest {
+protected:
+    void SetUp() override {
+        SoundEffectTest::SetUp();
+        // One second of a 1 kHz tone: whole cycles, so it loops without a seam.
+        std::vector<float> tone(audio_test::LOOPBACK_RATE);
+        for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(6.283185307f * 1000.0f * i / audio_test::LOOPBACK_RATE);
+        ASSERT_TRUE(WriteWav16(scratch.File("tone.wav"), ToPcm16(tone), 1, audio_test::LOOPBACK_RATE));
+    }
+
+    // Output level of the tone straight ahead of the listener at the given distance.
+    double LevelAt(float distance) {
+        SoundEffect effect = {};
+        effect.Load(scratch.File("tone.wav").c_str(), true);
+        effect.SetPositionVelocity(0.0f, 0.0f, -distance, 0.0f, 0.0f, 0.0f);
+        effect.Play();
+        device.Render(8192);  // let the gain ramp settle
+        const double level = audio_test::Rms(device.Render(22050));
+        effect.Stop();
+        effect.Release();
+        return level;
+    }
+
+    audio_test::ScratchDir scratch{"sound_distance"};
+};
+
+// Inverse distance with reference 10: full gain (capped at 1) inside 10 units, then 10 / distance.
+TEST_F(SoundEffectDistanceTest, GainFallsAsTenOverDistance) {
+    alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
+    const double reference = LevelAt(10.0f);
+    ASSERT_GT(reference, 0.05);
+    struct Row {
+        float distance;
+        double gain;
+    };
+    const Row rows[] = {{5.0f, 1.0}, {20.0f, 0.5}, {40.0f, 0.25}};
+    for (const Row& row : rows) {
+        EXPECT_NEAR(LevelAt(row.distance) / reference, row.gain, 0.03 * row.gain) << row.distance;
+    }
+}
+
+TEST_F(SoundEffectTest, ReleaseFreesSourceAndBuffer) {
+    SoundEffect effect = {};
+    effect.Load(GeneratedFile("base/sound/gear.wav").c_str(), false);
+    const ALuint source = effect.source, buffer = effect.buffer;
+    ASSERT_TRUE(alIsSource(source));
+    ASSERT_TRUE(alIsBuffer(buffer));
+    effect.Play();
+    effect.Release();
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_FALSE(alIsSource(source));
+    EXPECT_FALSE(alIsBuffer(buffer));
+    EXPECT_EQ(effect.source, source);  // the fields keep their values
+    EXPECT_EQ(effect.buffer, buffer);
+}
+
+// With sound switched off nothing starts, but gains, positions and stops still apply.
+TEST_F(SoundEffectTest, SoundSwitchGuardsStartsOnly) {
+    SoundEffect effect = {};
+    effect.Load(GeneratedFile("base/sound/cr1.wav").c_str(), false);
+    gSoundOn = false;
+    effect.Play();
+    EXPECT_EQ(SourceInt(effect.source, AL_SOURCE_STATE), AL_INITIAL);
+    effect.SetGain(0.25f);
+    effect.SetPositionVelocity(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f);
+    effect.Stop();
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_FLOAT_EQ(SourceFloat(effect.source, AL_GAIN), 0.25f);
+    float position[3] = {}, velocity[3] = {};
+    alGetSourcefv(effect.source, AL_POSITION, position);
+    alGetSourcefv(effect.source, AL_VELOCITY, velocity);
+    EXPECT_FLOAT_EQ(position[2], 3.0f);
+    EXPECT_FLOAT_EQ(velocity[0], 4.0f);
+    gSoundOn = true;
+    effect.Play();
+    EXPECT_EQ(SourceInt(effect.source, AL_SOURCE_STATE), AL_PLAYING);
+    effect.Release();
+}
+
+// A crash sound started again while it plays begins again from its first sample.
+TEST_F(SoundEffectTest, RestartWhilePlayingBeginsAgain) {
+    SoundEffect effect = {};
+    effect.Load(GeneratedFile("base/sound/cr3.wav").c_str(), false);
+    effect.Play();
+    device.Render(4410);
+    EXPECT_GT(SourceInt(effect.source, AL_SAMPLE_OFFSET), 1000);
+    effect.Play();
+    EXPECT_EQ(SourceInt(effect.source, AL_SOURCE_STATE), AL_PLAYING);
+    EXPECT_LT(SourceInt(effect.source, AL_SAMPLE_OFFSET), 100);
+    effect.Release();
+}
+
+}  // namespace

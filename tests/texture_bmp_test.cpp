@@ -1,0 +1,185 @@
+// Our BMP reader on files built in memory by the shared writer: layouts it reads, files it refuses.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "graphics/texture.h"
+#include "platform/bmp_image.h"
+#include "platform/platform_hooks.h"
+#include "tools/formats/bmp_writer.h"
+
+namespace {
+
+// 3 x 2 (rows of 9 bytes, padded to 12 in the file): top row red, green, blue; bottom row grey levels.
+RgbImage Fixture() {
+    RgbImage image(3, 2);
+    const unsigned char top[9] = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+    const unsigned char bottom[9] = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+    for (int i = 0; i < 9; ++i) {
+        image.rgb[i] = top[i];
+        image.rgb[9 + i] = bottom[i];
+    }
+    return image;
+}
+
+// The record is packed RGB, bottom row first.
+const unsigned char EXPECTED[18] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+
+void ExpectFixture(AUX_RGBImageRec* image, const char* what) {
+    ASSERT_NE(image, nullptr) << what;
+    EXPECT_EQ(image->sizeX, 3) << what;
+    EXPECT_EQ(image->sizeY, 2) << what;
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(image->data[i], EXPECTED[i]) << what << " byte " << i;
+    FreeBmpImage(image);
+}
+
+BmpLayout Palettised(int bits) {
+    BmpLayout layout;
+    layout.bitsPerPixel = bits;
+    layout.palette = {0x0A141E, 0x28323C, 0x46505A, 0xFF0000, 0x00FF00, 0x0000FF};
+    layout.indices = {3, 4, 5, 0, 1, 2};
+    if (bits == 1) {  // two colours only: a chequer of red and blue
+        layout.palette = {0xFF0000, 0x0000FF};
+        layout.indices = {0, 1, 0, 1, 0, 1};
+    }
+    return layout;
+}
+
+TEST(BmpDecode, ReadsEveryLayoutIntoBottomUpPackedRows) {
+    struct Row {
+        const char* name;
+        BmpLayout layout;
+    };
+    BmpLayout topDown;
+    topDown.topDown = true;
+    const Row rows[] = {{"24-bit bottom-up, width 3 (padded rows)", BmpLayout()},
+                        {"24-bit top-down", topDown},
+                        {"8-bit palette", Palettised(8)},
+                        {"4-bit palette", Palettised(4)}};
+    for (const Row& row : rows) {
+        std::vector<unsigned char> file = EncodeBmp(Fixture(), row.layout);
+        ExpectFixture(DecodeBmpImage(file.data(), file.size()), row.name);
+    }
+    std::vector<unsigned char> file = EncodeBmp(Fixture(), Palettised(1));
+    AUX_RGBImageRec* image = DecodeBmpImage(file.data(), file.size());
+    ASSERT_NE(image, nullptr);
+    const unsigned char chequer[18] = {0, 0, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0};
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(image->data[i], chequer[i]) << i;
+    FreeBmpImage(image);
+}
+
+TEST(BmpDecode, TheShippedLayoutIsBottomUpWithPaddedRows) {
+    std::vector<unsigned char> file = EncodeBmp24(Fixture());
+    EXPECT_EQ(file.size(), 54u + 2 * 12);
+    EXPECT_EQ(file[54], 30);  // first stored pixel: bottom left, blue first
+    EXPECT_EQ(file[54 + 9], 0);  // padding
+    // The last row's padding may be missing from a file; the pixels are all there.
+    file.resize(file.size() - 3);
+    ExpectFixture(DecodeBmpImage(file.data(), file.size()), "no final padding");
+}
+
+struct Patch {
+    const char* name;
+    size_t offset;
+    std::vector<unsigned char> bytes;
+};
+
+TEST(BmpDecode, RefusesWhatItCannotRead) {
+    const Patch rows[] = {
+        {"not a bitmap", 0, {'P', 'K'}},
+        {"unknown header size", 14, {20, 0, 0, 0}},
+        {"header larger than the file", 14, {0, 1, 0, 0}},
+        {"two planes", 26, {2, 0}},
+        {"16 bits", 28, {16, 0}},
+        {"2 bits", 28, {2, 0}},
+        {"run-length coded", 30, {1, 0, 0, 0}},
+        {"bit fields", 30, {3, 0, 0, 0}},
+        {"zero width", 18, {0, 0, 0, 0}},
+        {"negative width", 18, {0xFD, 0xFF, 0xFF, 0xFF}},
+        {"zero height", 22, {0, 0, 0, 0}},
+        {"most negative height", 22, {0, 0, 0, 0x80}},
+        {"too wide for the file", 18, {0, 0x10, 0, 0}},
+        {"wider than the reader takes", 18, {0, 0, 1, 0}},
+        {"pixels past the end", 10, {0xF0, 0, 0, 0}},
+        {"pixel offset beyond 4 GiB arithmetic", 10, {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const Patch& row : rows) {
+        std::vector<unsigned char> file = EncodeBmp24(Fixture());
+        for (size_t i = 0; i < row.bytes.size(); ++i) file[row.offset + i] = row.bytes[i];
+        EXPECT_EQ(DecodeBmpImage(file.data(), file.size()), nullptr) << row.name;
+    }
+}
+
+TEST(BmpDecode, RefusesBadPalettes) {
+    BmpLayout layout = Palettised(8);
+    std::vector<unsigned char> file = EncodeBmp(Fixture(), layout);
+    std::vector<unsigned char> shortPalette = file;
+    shortPalette[46] = 5;  // five colours announced, index 5 used
+    EXPECT_EQ(DecodeBmpImage(shortPalette.data(), shortPalette.size()), nullptr) << "index past the palette";
+    std::vector<unsigned char> hugePalette = file;
+    hugePalette[46] = 0;
+    hugePalette[47] = 2;  // 512 colours for 8 bits
+    EXPECT_EQ(DecodeBmpImage(hugePalette.data(), hugePalette.size()), nullptr) << "more colours than the depth";
+    BmpLayout four = Palettised(4);
+    std::vector<unsigned char> implicit = EncodeBmp(Fixture(), four);
+    implicit[46] = 0;  // zero means the full 16 colours, which this file does not hold after the header
+    implicit.resize(54 + 16 * 4 - 1);
+    EXPECT_EQ(DecodeBmpImage(implicit.data(), implicit.size()), nullptr) << "palette cut short";
+}
+
+TEST(BmpDecode, EveryTruncationIsRefused) {
+    for (const BmpLayout& layout : {BmpLayout(), Palettised(8), Palettised(1)}) {
+        std::vector<unsigned char> file = EncodeBmp(Fixture(), layout);
+        const size_t rowBytes = layout.bitsPerPixel == 24 ? 9 : (layout.bitsPerPixel == 8 ? 3 : 1);
+        const size_t padding = (layout.bitsPerPixel == 24 ? 12 : 4) - rowBytes;
+        for (size_t length = 0; length < file.size() - padding; ++length) {
+            std::vector<unsigned char> cut(file.begin(), file.begin() + length);
+            EXPECT_EQ(DecodeBmpImage(cut.data(), cut.size()), nullptr) << layout.bitsPerPixel << " bits, " << length;
+        }
+    }
+    EXPECT_EQ(DecodeBmpImage(nullptr, 1000), nullptr);
+}
+
+struct Box {
+    std::string text, caption;
+};
+std::vector<Box> gBoxes;
+int RecordBox(const char* text, const char* caption, UINT) {
+    gBoxes.push_back({text, caption});
+    return IDOK;
+}
+
+TEST(BmpFileLoad, AMissingFileIsQuietAndABrokenOneReportsAnError) {
+    gBoxes.clear();
+    MessageBoxHandler old = SetMessageBoxHandler(RecordBox);
+    EXPECT_EQ(LoadBmpImage(nullptr), nullptr);
+    EXPECT_EQ(LoadBmpImage("base/textures/no-such-picture.bmp"), nullptr);
+    EXPECT_TRUE(gBoxes.empty()) << "a missing file never reaches the reader";
+
+    const std::string broken = testing::TempDir() + "bmp_broken.bmp";
+    std::vector<unsigned char> file = EncodeBmp24(Fixture());
+    file[30] = 1;
+    FILE* out = std::fopen(broken.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+    EXPECT_EQ(LoadBmpImage(broken.c_str()), nullptr);
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0].caption, "Error");
+
+    const std::string good = testing::TempDir() + "bmp_good.bmp";
+    file[30] = 0;
+    out = std::fopen(good.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+    ExpectFixture(LoadBmpImage(good.c_str()), "through the file");
+    EXPECT_EQ(gBoxes.size(), 1u);
+    SetMessageBoxHandler(old);
+    std::remove(broken.c_str());
+    std::remove(good.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// Textures in a real OpenGL context: orientation on screen, the generated data through the game's
+// loaders, the all-or-nothing BMP set, releasing, and the loading screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graphics/text.h"
+#include "graphics/texture.h"
+#include "renderer_test_context.h"
+#include "tools/formats/bmp_writer.h"
+#include "tools/formats/tga_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int WIDTH = 800, HEIGHT = 600;
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+}
+
+class TextureGlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = fs::current_path();
+        fs::current_path(fs::path(VELLRUN_BASE_DIR).parent_path());  // the game reads base/ from here
+        ASSERT_TRUE(context.Create(WIDTH, HEIGHT));
+        oldBox = SetMessageBoxHandler(test_gl::RecordBox);
+        test_gl::RecordedBoxes().clear();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+        glEnable(GL_TEXTURE_2D);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void TearDown() override {
+        for (Texture& t : gTgaTextures) t.Release(true);
+        for (GLuint& name : gTextures) name = 0;
+        for (GLuint& name : gStartupTextures) name = 0;
+        DeleteSmallFont();
+        DeleteLargeFont();
+        context.Destroy();
+        SetMessageBoxHandler(oldBox);
+        fs::current_path(home);
+    }
+
+    // Draws the bound texture over the whole window, s and t from 0 at the lower left.
+    void DrawFullScreen() {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 1, 0, 1, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColor4f(1, 1, 1, 1);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0); glVertex2f(0, 0);
+        glTexCoord2f(1, 0); glVertex2f(1, 0);
+        glTexCoord2f(1, 1); glVertex2f(1, 1);
+        glTexCoord2f(0, 1); glVertex2f(0, 1);
+        glEnd();
+    }
+
+    // Colour at the centre of picture cell (column, row) of a columns x rows picture, row 0 on top.
+    std::vector<unsigned char> CellColour(int column, int row, int columns, int rows) {
+        const int x = (2 * column + 1) * WIDTH / (2 * columns);
+        const int y = HEIGHT - (2 * row + 1) * HEIGHT / (2 * rows);
+        std::vector<unsigned char> p = test_gl::ReadPixels(x, y, 1, 1);
+        return {p[0], p[1], p[2]};
+    }
+
+    fs::path home;
+    test_gl::Context context;
+    MessageBoxHandler oldBox = nullptr;
+};
+
+// Rows top to bottom: red, green, blue, yellow; columns grow darker to the right.
+const unsigned char ROWS[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+unsigned char Shade(int column) { return static_cast<unsigned char>(255 - 80 * column); }
+
+TEST_F(TextureGlTest, PicturesAppearUprightWhateverTheirRowLength) {
+    const std::string dir = testing::TempDir();
+    for (int columns : {4, 3}) {  // width 3 has rows that are not a multiple of four bytes
+        RgbImage bmp(columns, 4);
+        TgaImage tga(columns, 4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < columns; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const unsigned char v = ROWS[y][c] ? Shade(x) : 0;
+                    bmp.At(x, y)[c] = v;
+                    tga.At(x, y)[c] = v;
+                    tga.At(x, y)[3] = 255;
+                }
+        WriteBytes(dir + "orient.bmp", EncodeBmp24(bmp));
+        WriteBytes(dir + "orient.tga", EncodeTga(tga));
+
+        struct Loader {
+            const char* name;
+            GLuint (*load)(const std::string&);
+        };
+        static Texture object;
+        const Loader loaders[] = {
+            {"LoadBmpTexture", [](const std::string& f) { return LoadBmpTexture(f.c_str()); }},
+            {"LoadTgaTexture", [](const std::string& f) { return LoadTgaTexture((f.substr(0, f.size() - 3) + "tga").c_str()); }},
+            {"Texture::LoadTga", [](const std::string& f) {
+                 object.Release(true);
+                 return object.LoadTga((f.substr(0, f.size() - 3) + "tga").c_str(), 2) ? object.glName : 0u;
+             }},
+        };
+        for (const Loader& loader : loaders) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // the loaders must not depend on what was set before
+            GLuint name = loader.load(dir + "orient.bmp");
+            ASSERT_NE(name, 0u) << loader.name;
+            GLint bound = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            EXPECT_EQ(static_cast<GLuint>(bound), name) << loader.name << " leaves its texture bound";
+            glClear(GL_COLOR_BUFFER_BIT);
+            DrawFullScreen();
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < columns; ++x) {
+                    std::vector<unsigned char> got = CellColour(x, y, columns, 4);
+                    if (columns == 4) {
+                        for (int c = 0; c < 3; ++c)
+                            EXPECT_NEAR(got[c], ROWS[y][c] ? Shade(x) : 0, 2)
+                                << loader.name << " cell " << x << "," << y << " channel " << c;
+                    } else {
+                        // Mipmapping rescales width 3 to a power of two, blending columns; rows read with
+                        // the wrong alignment would carry the next row's colours into this one.
+                        for (int c = 0; c < 3; ++c)
+                            if (ROWS[y][c]) EXPECT_GT(got[c], 60) << loader.name << " cell " << x << "," << y;
+                            else EXPECT_LT(got[c], 8) << loader.name << " cell " << x << "," << y << " channel " << c;
+                    }
+                }
+            if (loader.load != loaders[2].load) glDeleteTextures(1, &name);
+        }
+        object.Release(true);
+    }
+    EXPECT_TRUE(test_gl::RecordedBoxes().empty());
+}
+
+TEST_F(TextureGlTest, TheGeneratedTexturesLoadThroughTheGameLoaders) {
+    ASSERT_EQ(LoadBmpTextures(), 1);
+    for (int i = 0; i < TEXTURE_COUNT; ++i) {
+        ASSERT_NE(gTextures[i], 0u) << i;
+        for (int j = 0; j < i; ++j) EXPECT_NE(gTextures[i], gTextures[j]);
+        glBindTexture(GL_TEXTURE_2D, gTextures[i]);
+        GLint w = 0, h = 0, minFilter = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        EXPECT_TRUE(w > 0 && (w & (w - 1)) == 0 && h > 0 && (h & (h - 1)) == 0) << "tex" << i << " " << w << "x" << h;
+        EXPECT_EQ(minFilter, (i >= 1 && i <= 5) ? GL_NEAREST : GL_LINEAR_MIPMAP_NEAREST) << i;
+    }
+    LoadTgaTextures();
+    for (int i = 0; i < TGA_TEXTURE_COUNT; ++i) {
+        EXPECT_NE(gTgaTextures[i].glName, TEXTURE_NO_NAME) << i;
+        EXPECT_NE(gTgaTextures[i].pixels, nullptr) << i;
+        const int w = gTgaTextures[i].width, h = gTgaTextures[i].height;
+        EXPECT_TRUE(w > 0 && (w & (w - 1)) == 0 && h > 0 && (h & (h - 1)) == 0) << "tga " << i;
+    }
+    EXPECT_EQ(gTgaTextures[1].width, 512);
+    EXPECT_EQ(gTgaTextures[1].height, 512);
+    EXPECT_EQ(gTgaTextures[1].components, 4);
+    ASSERT_EQ(LoadStartupTextures(), 1);
+    for (GLuint name : gStartupTextures) EXPECT_NE(name, 0u);
+    EXPECT_TRUE(test_gl::RecordedBoxes().empty());
+}
+
+TEST_F(TextureGlTest, OneMissingBitmapLoadsNoneAndMakesNoName) {
+    // A copy of the textures folder without its last picture, made of links.
+    const fs::path root = fs::path(testing::TempDir()) / "bmp_all_or_nothing";
+    fs::remove_all(root);
+    fs::create_directories(root / "base" / "textures");
+    const fs::path source = fs::absolute(VELLRUN_BASE_DIR) / "textures";
+    for (int i = 0; i < TEXTURE_COUNT - 1; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tex%02d.bmp", i);
+        fs::create_symlink(source / name, root / "base" / "textures" / name);
+    }
+    fs::current_path(root);
+    GLuint before = 0;
+    glGenTextures(1, &before);
+    gTextures[7] = 12345;  // a value that must survive the failed load
+    EXPECT_EQ(LoadBmpTextures(), 0);
+    EXPECT_EQ(gTextures[7], 12345u);
+    GLuint after = 0;
+    glGenTextures(1, &after);
+    EXPECT_EQ(after, before + 1) << "no texture name was generated in between";
+    glDeleteTextures(1, &after);
+    glDeleteTextures(1, &before);
+    EXPECT_EQ(LoadStartupTextures(), 1);  // the start-up pictures are all there
+    EXPECT_TRUE(test_gl::RecordedBoxes().empty()) << "a missing file shows no message";
+    fs::current_path(fs::path(VELLRUN_BASE_DIR).parent_path());
+    fs::remove_all(root);
+}
+
+TEST_F(TextureGlTest, ReleaseForgetsTheNameSoASecondReleaseDeletesNothing) {
+    Texture texture;
+    ASSERT_TRUE(texture.LoadTga("base/textures/tex04.tga", 0));
+    const GLuint name = texture.glName;
+    ASSERT_TRUE(glIsTexture(name));
+    texture.Release(true);
+    EXPECT_EQ(texture.glName, TEXTURE_NO_NAME);
+    EXPECT_EQ(texture.pixels, nullptr);
+    EXPECT_FALSE(glIsTexture(name));
+    GLuint other = 0;  // likely to be handed the same name again
+    glGenTextures(1, &other);
+    glBindTexture(GL_TEXTURE_2D, other);
+    texture.Release(true);
+    EXPECT_TRUE(glIsTexture(other)) << "someone else's texture survives";
+    texture.Bind();
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0) << "a texture without a name binds 0";
+    glDeleteTextures(1, &other);
+    // Reloading replaces the old texture instead of leaking it.
+    ASSERT_TRUE(texture.LoadTga("base/textures/tex05.tga", 1));
+    const GLuint first = texture.glName;
+    ASSERT_TRUE(texture.LoadTga("base/textures/tex05.tga", 1));
+    EXPECT_FALSE(glIsTexture(first) && first != texture.glName);
+}
+
+TEST_F(TextureGlTest, FiltersFollowTheFilterNumber) {
+    struct Row {
+        int filter;
+        GLint minFilter, magFilter;
+    };
+    const Row rows[] = {{0, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR},
+                        {1, GL_LINEAR, GL_LINEAR},
+                        {2, GL_NEAREST, GL_NEAREST},
+                        {7, GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR}};  // OpenGL's defaults
+    for (const Row& row : rows) {
+        Texture texture;
+        ASSERT_TRUE(texture.LoadTga("base/textures/tex00.tga", row.filter));
+        GLint minFilter = 0, magFilter = 0, levels = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &levels);
+        EXPECT_EQ(minFilter, row.minFilter) << row.filter;
+        EXPECT_EQ(magFilter, row.magFilter) << row.filter;
+        EXPECT_GT(levels, 0) << "mipmaps are built whatever the filter";
+    }
+}
+
+// Counts pixels in an overlay rectangle brighter than a level on every channel.
+int LightPixels(int x0, int y0, int x1, int y1, int level) {
+    std::vector<unsigned char> p = test_gl::ReadPixels(x0, y0, x1 - x0, y1 - y0);
+    int count = 0;
+    for (size_t i = 0; i < p.size(); i += 4)
+        if (p[i] > level && p[i + 1] > level && p[i + 2] > level) ++count;
+    return count;
+}
+
+TEST_F(TextureGlTest, TheLoadingScreenShowsEachPictureAndTheNoticeOnlyOnTheSecond) {
+    LoadTgaTextures();
+    ASSERT_EQ(LoadStartupTextures(), 1);
+    CreateSmallFont();
+    CreateLargeFont();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 4.0 / 3.0, 1, 100);  // whatever the frame had; the screen brings its own
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+
+    // The notice's glyphs start 100 units right of x = 160 and stand from y 7 to 27.
+    const int nx0 = 262, nx1 = 490, ny0 = 7, ny1 = 28;
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawLoadingScreen(0);
+    const int firstNotice = LightPixels(nx0, ny0, nx1, ny1, 180);
+    const int firstPicture = LightPixels(0, 300, WIDTH, HEIGHT, 150);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawLoadingScreen(1);
+    const int secondNotice = LightPixels(nx0, ny0, nx1, ny1, 180);
+    const int beforeNotice = LightPixels(160, ny0, 258, ny1, 180);  // the ten blanks
+    const int secondPicture = LightPixels(0, 300, WIDTH, HEIGHT, 150);
+    EXPECT_EQ(firstNotice, 0);
+    EXPECT_GT(secondNotice, 120) << "the notice is printed in light letters";
+    EXPECT_EQ(beforeNotice, 0);
+    EXPECT_GT(firstPicture, 500) << "the title art is there";
+    EXPECT_GT(secondPicture, 500);
+
+    GLfloat after[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, after);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(after[i], projection[i]) << "the projection is restored";
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawLoadingScreen(2);
+    EXPECT_EQ(LightPixels(0, 0, WIDTH, HEIGHT, 10), 0) << "any other stage draws nothing";
+}
+
+}  // namespace
