@@ -165,6 +165,7 @@ Canvas Cursor() {
 Canvas Logo(const FontFace& font, bool face) {
     Canvas c(512, 256, face ? BLACK : WHITE);
     TextMask mask = font.Render("VELLRUN", 120, 0.18f, 4);
+    if (mask.width > 470) mask = font.Render("VELLRUN", 120.0f * 470 / mask.width, 0.18f, 4);  // fit the quad
     float x = (512 - mask.width) * 0.5f + mask.left, baseline = 170;
     if (face) {
         PaintTextGlow(c, mask, x, baseline, 10, {0.9f, 0.2f, 0.35f, 1}, 0.9f);
