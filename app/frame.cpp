@@ -2,10 +2,12 @@
 #include "app/frame.h"
 
 #include "app/window.h"
+#include "app/winmain.h"
 #include "audio/music_rule.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
 #include "graphics/math.h"
+#include "graphics/text.h"
 #include "graphics/texture.h"
 #include "platform/gl.h"
 #include "platform/win32.h"
@@ -82,6 +84,13 @@ void RunMenuFrame() {
     UpdateMenuMusic();
 }
 
+void DrawFrameRate() {
+    glEnable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    PrintText(670, 500, 1.0f, 1, "FPS:%2i", FloatToInt(gFramesPerSecond));
+    glDisable(GL_BLEND);
+}
+
 }  // namespace
 
 float SmoothFrameStep(float step, float measured) {
@@ -144,6 +153,7 @@ bool RunFrame() {
     if (gGameState == STATE_RACE) RunRaceFrame();
     // Tested after the race frame: the frame that leaves a race draws the menu last.
     if (gGameState != STATE_RACE) RunMenuFrame();
+    if (gShowFps) DrawFrameRate();
     RestartPendingMenuMusic();
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "app/frame.h"
 #include "app/window.h"
+#include "audio/music.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
 #include "frontend/window_proc.h"
@@ -114,6 +115,42 @@ TEST_F(WindowProcTest, FullScreenSetsTheStartUpModeAgain) {
     EXPECT_EQ(gCalls, expected);
     gScreenWidth = 800;
     gScreenHeight = 600;
+}
+
+TEST_F(WindowProcTest, MusicFollowsActivationByStateSwitchAndLoading) {
+    struct Row {
+        const char* name;
+        WPARAM wParam;
+        GameState state;
+        bool musicOn, loading;
+        bool fadeRestarted, restartPending;
+    };
+    const WPARAM ACTIVE = MAKEWPARAM(WA_ACTIVE, 0), INACTIVE = MAKEWPARAM(WA_INACTIVE, 0);
+    const Row rows[] = {
+        {"back in a race restarts the race music", ACTIVE, STATE_RACE, true, false, true, false},
+        {"back in the pause menu asks for the menu music", ACTIVE, STATE_PAUSE, true, false, true, true},
+        {"back in a menu asks for the menu music", ACTIVE, STATE_MAIN_MENU, true, false, true, true},
+        {"back while loading starts nothing", ACTIVE, STATE_MAIN_MENU, true, true, false, false},
+        {"back with music off starts nothing", ACTIVE, STATE_RACE, false, false, false, false},
+        {"away from a race silences the race music", INACTIVE, STATE_RACE, true, false, true, false},
+        {"away from a menu asks for the menu music later", INACTIVE, STATE_GARAGE, true, false, true, true},
+        {"away while loading still silences", INACTIVE, STATE_MAIN_MENU, true, true, true, true},
+        {"away with music off changes nothing", INACTIVE, STATE_MAIN_MENU, false, false, false, false},
+    };
+    const bool savedMusic = gMusicOn, savedLoading = gLoadingPhase;
+    for (const Row& row : rows) {
+        gGameState = row.state;
+        gMusicOn = row.musicOn;
+        gLoadingPhase = row.loading;
+        gMusicFade = 0.5f;
+        gMenuMusicRestartPending = false;
+        MainWindowProc(nullptr, WM_ACTIVATE, row.wParam, 0);
+        EXPECT_EQ(gMusicFade == MUSIC_FADE_START, row.fadeRestarted) << row.name;
+        EXPECT_EQ(gMenuMusicRestartPending, row.restartPending) << row.name;
+    }
+    gMusicOn = savedMusic;
+    gLoadingPhase = savedLoading;
+    gGameState = STATE_MAIN_MENU;
 }
 
 TEST_F(WindowProcTest, CloseBecomesTheQuitMessage) {

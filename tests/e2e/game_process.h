@@ -59,6 +59,14 @@ public:
 
     pid_t Pid() const { return mPid; }
 
+    // Focuses the game's window and types keys into it through the X server (xdotool key names).
+    bool PressKeys(const std::string& keys) {
+        std::string window = "$(xdotool search --onlyvisible --pid " + std::to_string(mPid) + " | tail -1)";
+        std::string command = "w=" + window + "; [ -n \"$w\" ] && xdotool windowfocus --sync $w && xdotool key " + keys +
+                              " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
     bool Running() {
         if (mPid <= 0) return false;
         int status;

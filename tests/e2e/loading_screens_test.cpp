@@ -10,19 +10,6 @@
 
 namespace {
 
-// Light, grey-white pixels along the bottom of an 800x600 screen, where the notice is printed.
-int NoticePixels(const ScreenImage& image) {
-    int count = 0;
-    for (int y = image.height - 60; y < image.height - 5; ++y) {
-        for (int x = 150; x < 700 && x < image.width; ++x) {
-            const unsigned char* p = image.At(x, y);
-            int low = std::min({p[0], p[1], p[2]}), high = std::max({p[0], p[1], p[2]});
-            if (low > 200 && high - low < 40) ++count;
-        }
-    }
-    return count;
-}
-
 double MeanBrightness(const ScreenImage& image) {
     double sum = 0.0;
     for (unsigned char c : image.rgb) sum += c;
@@ -39,13 +26,13 @@ TEST(LoadingScreensEndToEnd, TitleFirstThenTheNotice) {
     ASSERT_TRUE(CaptureScreen(&first));
     ASSERT_EQ(first.width, 800);
     EXPECT_GT(MeanBrightness(first), 20.0) << "the first loading picture is not on screen";
-    EXPECT_LT(NoticePixels(first), 20) << "the notice shows on the first picture";
+    EXPECT_LT(LoadingNoticePixels(first), 20) << "the notice shows on the first picture";
 
     bool sawNotice = false;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!sawNotice && game.Running() && std::chrono::steady_clock::now() < end) {
         ScreenImage shot;
-        if (CaptureScreen(&shot) && NoticePixels(shot) >= 100) sawNotice = true;
+        if (CaptureScreen(&shot) && LoadingNoticePixels(shot) >= 100) sawNotice = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(sawNotice) << "the second loading picture with its notice never appeared";

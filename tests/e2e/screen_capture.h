@@ -3,10 +3,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct ScreenImage {
@@ -70,4 +73,37 @@ inline bool CaptureScreen(ScreenImage* image) {
         }
     }
     return true;
+}
+
+// Light, grey-white pixels along the bottom of an 800x600 screen, where the loading notice is printed.
+inline int LoadingNoticePixels(const ScreenImage& image) {
+    int count = 0;
+    for (int y = image.height - 60; y < image.height - 5; ++y) {
+        for (int x = 150; x < 700 && x < image.width; ++x) {
+            const unsigned char* p = image.At(x, y);
+            int low = std::min({p[0], p[1], p[2]}), high = std::max({p[0], p[1], p[2]});
+            if (low > 200 && high - low < 40) ++count;
+        }
+    }
+    return count;
+}
+
+// Polls the screen until the test holds, within the time given.
+template <typename Test>
+bool WaitForScreen(Test test, double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        ScreenImage shot;
+        if (CaptureScreen(&shot) && test(shot)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Waits until the loading notice has come and gone, which is when the game has loaded its data.
+inline bool WaitUntilLoaded(double seconds) {
+    auto start = std::chrono::steady_clock::now();
+    if (!WaitForScreen([](const ScreenImage& s) { return LoadingNoticePixels(s) >= 100; }, seconds)) return false;
+    double left = seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return WaitForScreen([](const ScreenImage& s) { return LoadingNoticePixels(s) < 100; }, left);
 }
