@@ -20,22 +20,20 @@ TEST(LoadingScreensEndToEnd, TitleFirstThenTheNotice) {
     GameProcess game("loading");
     ASSERT_TRUE(game.Start({"ALSOFT_DRIVERS=null"}));
     ASSERT_TRUE(game.WaitForWindow(60.0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-
+    // The window shows before the renderer has loaded the pictures: wait for the first one.
     ScreenImage first;
-    ASSERT_TRUE(CaptureScreen(&first));
+    ASSERT_TRUE(WaitForScreen(
+        [&first](const ScreenImage& shot) {
+            first = shot;
+            return MeanBrightness(shot) > 20.0;
+        },
+        60.0))
+        << "the first loading picture never appeared";
     ASSERT_EQ(first.width, 800);
-    EXPECT_GT(MeanBrightness(first), 20.0) << "the first loading picture is not on screen";
     EXPECT_LT(LoadingNoticePixels(first), 20) << "the notice shows on the first picture";
 
-    bool sawNotice = false;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!sawNotice && game.Running() && std::chrono::steady_clock::now() < end) {
-        ScreenImage shot;
-        if (CaptureScreen(&shot) && LoadingNoticePixels(shot) >= 100) sawNotice = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(sawNotice) << "the second loading picture with its notice never appeared";
+    EXPECT_TRUE(WaitForScreen([](const ScreenImage& shot) { return LoadingNoticePixels(shot) >= 100; }, 90.0))
+        << "the second loading picture with its notice never appeared";
     game.Signal(SIGTERM);
     EXPECT_EQ(game.Wait(60.0), 0);
 }
