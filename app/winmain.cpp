@@ -25,6 +25,8 @@ int gPostTextureHeight = 0;
 namespace {
 
 // The keys that hold the hot-key latch while any of them is down.
+constexpr unsigned KEY_CAMERA = 'C';
+constexpr unsigned KEY_FRAME_RATE = 'F';
 constexpr unsigned char LATCH_KEYS[] = {VK_SPACE, 'Y', 'R', 'F', 'L', 'K', 'C', 'X', 'Z', 'O', 'P', 'I', 'U'};
 
 constexpr const char* STATS_HOST = VELLRUN_STATS_HOST;
@@ -58,11 +60,11 @@ void HandleHotKeys() {
         PauseRaceMusic();
         gGameState = STATE_PAUSE;
     }
-    if (gKeys['C'] && !gHotkeyLatch && gGameState == STATE_RACE) {
+    if (gKeys[KEY_CAMERA] && !gHotkeyLatch && gGameState == STATE_RACE) {
         gHotkeyLatch = true;
         gCameraMode = gCameraMode + 1 > 1 ? 0 : gCameraMode + 1;
     }
-    if (gKeys['F'] && !gHotkeyLatch) {
+    if (gKeys[KEY_FRAME_RATE] && !gHotkeyLatch) {
         gShowFps = !gShowFps;
         gHotkeyLatch = true;
     }

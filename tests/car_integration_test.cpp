@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "app/frame.h"
 #include "frontend/data_files.h"
@@ -146,6 +147,67 @@ TEST_F(CarIntegrationTest, ACarDrivenIntoAWallStopsAtItAtTheLowestRaceFrameRate)
     EXPECT_LT(furthest, OUTER_WALL_X + 1.0f);          // and never went through it
     EXPECT_LT(std::fabs(car.body->GetVelocity().x), 2.0f);
     EXPECT_GT(car.body->GetPos().y, ROAD_Y);           // still on the road
+}
+
+// A track model's walls may be single quads: the road under the grid and one upright quad along x
+// at z = 110, 15 units to the left of slot 0, wound either way.
+struct ThinWallTrack {
+    std::vector<neV3> vertices = {
+        neV3::Make(-500, ROAD_Y, -500), neV3::Make(500, ROAD_Y, -500), neV3::Make(-500, ROAD_Y, 500),
+        neV3::Make(500, ROAD_Y, 500),   neV3::Make(-500, ROAD_Y, 110), neV3::Make(500, ROAD_Y, 110),
+        neV3::Make(500, ROAD_Y + 4, 110), neV3::Make(-500, ROAD_Y + 4, 110)};
+    std::vector<neTriangle> triangles;
+    explicit ThinWallTrack(bool facesTheCars) {
+        const int corners[4][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {4, 6, 7}};  // road up, wall +z
+        for (int k = 0; k < 4; ++k) {
+            neTriangle t;
+            bool flip = k >= 2 && !facesTheCars;
+            t.indices[0] = corners[k][0];
+            t.indices[1] = corners[k][flip ? 2 : 1];
+            t.indices[2] = corners[k][flip ? 1 : 2];
+            triangles.push_back(t);
+        }
+    }
+    neTriangleMesh Mesh() {
+        neTriangleMesh mesh;
+        mesh.vertices = vertices.data();
+        mesh.vertexCount = static_cast<s32>(vertices.size());
+        mesh.triangles = triangles.data();
+        mesh.triangleCount = static_cast<s32>(triangles.size());
+        return mesh;
+    }
+};
+
+TEST_F(CarIntegrationTest, ACarSlidingIntoAThinWallStaysOnItsSideAtTheLowestRaceFrameRate) {
+    struct Row {
+        bool facesTheCars;
+        neV3 velocity;  // slot 0 starts 15 from the wall, sliding toward it
+    } rows[] = {
+        {true, neV3::Make(0, 0, -40)},  {true, neV3::Make(0, 0, -50)},  {false, neV3::Make(0, 0, -50)},
+        {true, neV3::Make(0, 0, -60)},  {false, neV3::Make(0, 0, -60)}, {true, neV3::Make(42, 0, -42)},
+        {false, neV3::Make(42, 0, -42)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.facesTheCars ? "facing" : "facing away") << " at "
+                                        << row.velocity.x << ", " << row.velocity.z);
+        ASSERT_TRUE(SetUpRace());
+        ThinWallTrack wall(row.facesTheCars);
+        neTriangleMesh mesh = wall.Mesh();
+        gSimulator->SetTerrainMesh(&mesh);
+        Run(100, 1.0f);
+        Car& car = gCars[0];
+        car.body->SetVelocity(row.velocity);
+        float nearest = 1e9f;
+        gFrameStep = 6.49f;
+        for (int i = 0; i < 100; ++i) {
+            UpdateRace();
+            nearest = std::fmin(nearest, car.body->GetPos().z);
+        }
+        EXPECT_GT(nearest, 110.0f);                    // the centre never got past the wall
+        EXPECT_GT(car.body->GetPos().z, 110.0f + 1.2f); // the car ends clear of it, on the road side
+        EXPECT_GT(car.body->GetPos().y, ROAD_Y);
+        EXPECT_GT(car.body->GetVelocity().z, -1.0f);  // and no longer heads into it
+    }
 }
 
 }  // namespace

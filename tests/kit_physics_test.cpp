@@ -344,6 +344,86 @@ TEST_F(KitTest, ABoxSlidingOnFrictionlessTerrainKeepsItsSpeed) {
     }
 }
 
+// A wall of zero thickness, as a track model draws it: one upright quad across x at z = 0.
+struct ThinWall {
+    std::vector<neV3> vertices = {V(-50, -10, 0), V(50, -10, 0), V(50, 10, 0), V(-50, 10, 0)};
+    std::vector<neTriangle> triangles;
+    explicit ThinWall(bool facesPlusZ) {
+        const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};  // (1 - 0) x (2 - 0) faces +z
+        for (const auto& corner : corners) {
+            neTriangle t;
+            t.indices[0] = corner[0];
+            t.indices[1] = facesPlusZ ? corner[1] : corner[2];
+            t.indices[2] = facesPlusZ ? corner[2] : corner[1];
+            triangles.push_back(t);
+        }
+    }
+    neTriangleMesh Mesh() {
+        neTriangleMesh mesh;
+        mesh.vertices = vertices.data();
+        mesh.vertexCount = 4;
+        mesh.triangles = triangles.data();
+        mesh.triangleCount = 2;
+        return mesh;
+    }
+};
+
+struct TunnelRow {
+    bool facesPlusZ;
+    neV3 velocity;
+    float startZ;  // where in a step the box meets the wall
+};
+
+TEST_F(KitTest, AFastBoxStopsAtAThinWallInLongSubSteps) {
+    // Sub-steps of 0.0455 s, the longest the race uses: at 50 the box crosses 2.3 units per step,
+    // more than its half-width of 1.3, so the engine's end-of-step contacts alone let it through.
+    const TunnelRow rows[] = {
+        {true, V(0, 0, -50), 8.0f},    {true, V(0, 0, -50), 9.0f},    {false, V(0, 0, -50), 9.0f},
+        {false, V(0, 0, -50), 9.5f},   {true, V(0, 0, -70), 8.0f},    {true, V(30, 0, -40), 9.0f},
+        {false, V(-35, 0, -35), 8.5f}, {false, V(-35, 0, -35), 9.2f},
+    };
+    for (const TunnelRow& row : rows) {
+        MakeWorld(V(0, 0, 0));
+        ThinWall wall(row.facesPlusZ);
+        neTriangleMesh mesh = wall.Mesh();
+        sim->SetTerrainMesh(&mesh);
+        neRigidBody* body = Box(V(0, 0, row.startZ), V(6, 1, 2.6f), 100);
+        body->SetVelocity(row.velocity);
+        float nearest = 1e9f;
+        for (int i = 0; i < 20; ++i) {
+            sim->Advance(0.182f, 4);
+            nearest = std::fmin(nearest, body->GetPos().z);
+        }
+        SCOPED_TRACE(testing::Message() << (row.facesPlusZ ? "facing it" : "facing away") << " at "
+                                        << row.velocity.x << ", " << row.velocity.z << " from " << row.startZ);
+        EXPECT_GT(nearest, 0.0f);              // the centre never crossed the wall
+        EXPECT_GT(body->GetPos().z, 1.2f);     // and the box ends on its own side
+        EXPECT_GT(body->GetVelocity().z, -1.0f);
+        // Along the wall it keeps going.
+        if (row.velocity.x != 0) {
+            EXPECT_GT(body->GetPos().x * row.velocity.x, 0.0f);
+        }
+        neSimulator::DestroySimulator(sim);
+        sim = nullptr;
+    }
+}
+
+TEST_F(KitTest, ASlowBoxIsLeftToTheEngineAndAFastOneStillSlidesOnTheGround) {
+    // Moving less than its centre lies inside its box in a step, nothing is swept; a box pressed
+    // on the ground at speed keeps its speed along it.
+    MakeWorld(V(0, -8, 0));
+    FlatTerrain terrain(200, 0, 8, true);
+    neTriangleMesh mesh = terrain.Mesh();
+    sim->SetTerrainMesh(&mesh);
+    neRigidBody* body = Box(V(0, 0.5f, 0), V(2, 1, 2), 100);
+    for (int i = 0; i < 20; ++i) sim->Advance(0.028f, 4);
+    body->SetVelocity(V(60, -0.5f, 0));
+    for (int i = 0; i < 10; ++i) sim->Advance(0.182f, 4);
+    EXPECT_NEAR(body->GetVelocity().x, 60, 1.0f);
+    EXPECT_NEAR(body->GetPos().x, 109, 3.0f);
+    EXPECT_NEAR(body->GetPos().y, 0.5f, 0.05f);
+}
+
 struct FrictionRow {
     float terrainFriction;
     float boxFriction;

@@ -274,7 +274,9 @@ TEST(Ms3dReader, RefusesCountsBeyondTheFile) {
     const size_t triangleCount = vertexCount + 2 + 5 * 15;
     const size_t groupCount = triangleCount + 2 + 3 * 70;
     const size_t firstGroupTriangles = groupCount + 2 + 33;
-    const size_t rows[] = {vertexCount, triangleCount, groupCount, firstGroupTriangles};
+    const size_t materialCount = groupCount + 2 + (36 + 2 * 2) + (36 + 2 * 1);
+    ASSERT_EQ(good[materialCount], 2);  // the two materials
+    const size_t rows[] = {vertexCount, triangleCount, groupCount, firstGroupTriangles, materialCount};
     for (size_t at : rows) {
         std::vector<unsigned char> bytes = good;
         bytes[at] = 0xFF;

@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "app/frame.h"
 #include "audio/music.h"
 #include "audio/music_rule.h"
 #include "audio/sound_effect.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
+#include "platform/platform_hooks.h"
 #include "tests/audio_loopback.h"
 #include "tools/formats/ogg_writer.h"
 
@@ -223,6 +227,122 @@ TEST_F(MusicTest, DamagedDataIsSkipped) {
     EXPECT_EQ(SourceState(music.source), AL_PLAYING);
     EXPECT_GT(music.decodedBytes, 300000u * 4u);  // it came round past the damage
     music.Release();
+}
+
+// A stream that only fails to read (here its file turns into a directory under the decoder) must still
+// end every fill, and the queue keeps its two buffers.
+TEST_F(MusicTest, ReadsThatKeepFailingEndTheFill) {
+    const std::string path = scratch.File("unreadable.ogg");
+    ASSERT_TRUE(WriteTune(path, 400000));
+    AudioSource music;
+    ReleaseAtExit release{music};
+    ASSERT_TRUE(music.Open(path, true, true));
+    const int directory = open("/", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(directory, 0);
+    ASSERT_GE(dup2(directory, fileno(music.file)), 0);
+    close(directory);
+
+    ALuint spare = 0;
+    alGenBuffers(1, &spare);
+    gAudioBufferCache[spare] = AudioBufferRecord{spare, path, 44100, AL_FORMAT_STEREO16};
+    EXPECT_FALSE(music.FillBuffer(spare, MUSIC_STREAM_BUFFER_BYTES));  // ended, not hung
+    EXPECT_LT(music.lastFillBytes, MUSIC_STREAM_BUFFER_BYTES);
+    EXPECT_FALSE(music.FillBuffer(spare, MUSIC_STREAM_BUFFER_BYTES));
+    EXPECT_EQ(music.lastFillBytes, 0);  // nothing more could be read at all
+
+    music.SetGain(1.0f);
+    music.Play();
+    for (int i = 0; i < 100; ++i) {
+        device.Render(4096);
+        music.Update();
+        ASSERT_EQ(SourceInt(music.source, AL_BUFFERS_QUEUED), 2);
+    }
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    music.Release();
+}
+
+// A stream opened without looping plays to its end once and is rewound, also when both buffers ran
+// out in one frame; nothing is unqueued from the rewound source.
+TEST_F(MusicTest, NonLoopingStreamEndsRewoundWithoutAnError) {
+    const std::string path = scratch.File("once.ogg");
+    ASSERT_TRUE(WriteTune(path, 50000));
+    AudioSource music;
+    ReleaseAtExit release{music};
+    ASSERT_TRUE(music.Open(path, false, true));
+    music.SetGain(1.0f);
+    music.Play();
+    device.Render(120000);  // longer than both queued buffers
+    ASSERT_EQ(SourceInt(music.source, AL_BUFFERS_PROCESSED), 2);
+    music.Update();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_EQ(SourceState(music.source), AL_INITIAL);
+    EXPECT_EQ(ov_pcm_tell(music.decoder), 0);
+    EXPECT_EQ(SourceInt(music.source, AL_BUFFERS_QUEUED), 2);
+    // It stays silent until played again, and then plays.
+    music.Update();
+    EXPECT_EQ(SourceState(music.source), AL_INITIAL);
+    music.Play();
+    EXPECT_GT(audio_test::Rms(device.Render(8192)), 0.05);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    music.Release();
+}
+
+// An error some other call left behind does not stop the refill or show a box.
+TEST_F(MusicTest, StaleErrorDoesNotStopTheRefill) {
+    const std::string path = scratch.File("stale_refill.ogg");
+    ASSERT_TRUE(WriteTune(path, 300000));
+    AudioSource music;
+    ReleaseAtExit release{music};
+    ASSERT_TRUE(music.Open(path, true, true));
+    music.Play();
+    device.Render(70000);  // the first buffer has played
+    ASSERT_GE(SourceInt(music.source, AL_BUFFERS_PROCESSED), 1);
+    const uint64_t before = music.decodedBytes;
+    alSourcef(0xBADu, AL_GAIN, 1.0f);
+    music.Update();
+    EXPECT_GT(music.decodedBytes, before);
+    EXPECT_EQ(SourceInt(music.source, AL_BUFFERS_QUEUED), 2);
+    EXPECT_EQ(SourceInt(music.source, AL_BUFFERS_PROCESSED), 0);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    music.Release();
+}
+
+// Chained files: every buffer takes the first link's format, so links must agree on channels and rate.
+TEST_F(MusicTest, ChainedFilesStreamOnlyWhenTheirLinksAgree) {
+    auto chain = [&](const std::string& name, int secondChannels, int secondRate, uint32_t serial) {
+        std::vector<unsigned char> bytes = EncodeOggVorbis(Tune(40000), 2, 44100, 0.0f, 11u);
+        const std::vector<unsigned char> second =
+            EncodeOggVorbis(Tune(40000, secondChannels), secondChannels, secondRate, 0.0f, serial);
+        bytes.insert(bytes.end(), second.begin(), second.end());
+        std::ofstream(scratch.File(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return scratch.File(name);
+    };
+    struct Row {
+        const char* name;
+        int channels, rate;
+        bool opens;
+    };
+    const Row rows[] = {{"same.ogg", 2, 44100, true}, {"mono_link.ogg", 1, 44100, false},
+                        {"slow_link.ogg", 2, 22050, false}, {"surround_link.ogg", 3, 44100, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = chain(row.name, row.channels, row.rate, 12u);
+        AudioSource music;
+        ReleaseAtExit release{music};
+        EXPECT_EQ(music.Open(path, true, true), row.opens);
+        EXPECT_EQ(music.decoder != nullptr, row.opens);
+        if (row.opens) {
+            EXPECT_EQ(ov_streams(music.decoder), 2);
+            EXPECT_EQ(ov_pcm_total(music.decoder, -1), 80000);
+            EXPECT_EQ(SourceInt(music.source, AL_BUFFERS_QUEUED), 2);
+        }
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        music.Release();
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(MusicTest, NeverOpenedOrReleasedSourcesIgnoreEveryCall) {
@@ -586,6 +706,76 @@ TEST_F(MusicRuleTest, ScriptedSessionFollowsTheRule) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+uint64_t gMusicClockNanoseconds = 0;
+uint64_t MusicTestClock() { return gMusicClockNanoseconds; }
+
+// The frame driver carries out its rows: nothing sounds or restarts during the loading screens, the
+// loading frame starts the menu music and asks for a restart (also with music off, which then plays
+// nothing), quick frames restart it, and the menu frames refill it and fade it in.
+TEST_F(MusicRuleTest, FrameDriverStartsRestartsAndFadesTheMenuMusic) {
+    const ClockSource oldClock = SetClockSource(MusicTestClock);
+    struct Row {
+        bool musicOn;
+    };
+    const Row rows[] = {{true}, {false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.musicOn ? "music on" : "music off");
+        gMusicOn = row.musicOn;
+        gGameState = STATE_MAIN_MENU;
+        gMenuMusicRestartPending = false;
+        gMusicFade = 0.25f;
+        gMusicClockNanoseconds = 5'000'000'000ull;
+        ResetFrameDriver();
+        StartFrameTimer();
+        OpenMenuMusic();
+        ASSERT_TRUE(gMenuMusic.IsOpen());
+        auto frame = [&]() {
+            gMusicClockNanoseconds += 10'020'000ull;  // about 100 frames per second
+            device.Render(441);
+            RunFrame();
+        };
+        int frames = 0;
+        while (gLoadingPhase && frames < 2000) {
+            EXPECT_EQ(Menu(), AL_INITIAL);
+            EXPECT_FALSE(gMenuMusicRestartPending);
+            EXPECT_FLOAT_EQ(gMusicFade, 0.25f);  // no fade step in a loading frame
+            frame();
+            ++frames;
+        }
+        ASSERT_FALSE(gLoadingPhase);
+        EXPECT_EQ(Menu(), row.musicOn ? AL_PLAYING : AL_INITIAL);
+        EXPECT_FLOAT_EQ(gMusicFade, MUSIC_FADE_START);
+        EXPECT_TRUE(gMenuMusicRestartPending);
+
+        frame();  // quick frames: the restart runs at the end of the frame, after the fade step
+        EXPECT_EQ(gMenuMusicRestartPending, !row.musicOn);
+        double expected = row.musicOn ? MUSIC_FADE_START : MUSIC_FADE_START + MUSIC_FADE_RATE * gFrameStep;
+        EXPECT_NEAR(gMusicFade, expected, 1e-5);
+        // Each menu frame fades by its own step; silent until the fade passes 0, full at 1.
+        double seconds = 0.0, firstSound = -1.0;
+        while (expected < 1.05 && seconds < 10.0) {
+            frame();
+            expected += MUSIC_FADE_RATE * gFrameStep;
+            seconds += 0.01002;
+            ASSERT_NEAR(gMusicFade, expected, 1e-3);
+            const float gain = SourceGain(gMenuMusic.source);
+            EXPECT_FLOAT_EQ(gain, MusicFadeGain(gMusicFade));
+            if (gain > 0.0f && firstSound < 0.0) firstSound = seconds;
+        }
+        EXPECT_FLOAT_EQ(SourceGain(gMenuMusic.source), 1.0f);
+        EXPECT_NEAR(firstSound, 3.75, 0.1);
+        EXPECT_EQ(Menu(), row.musicOn ? AL_PLAYING : AL_INITIAL);
+        if (row.musicOn) {
+            EXPECT_GT(audio_test::Rms(device.Render(8192)), 0.02);
+        }
+        ReleaseMenuMusic();
+        EXPECT_FALSE(gMenuMusic.IsOpen());
+    }
+    SetClockSource(oldClock);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 // Every piece of generated music streams and loops as the game plays it.
 TEST_F(MusicTest, GeneratedMusicIsLongStereoAndNotAWholeNumberOfBuffers) {
     const char* files[] = {"menu.ogg", "1.ogg", "2.ogg", "3.ogg", "4.ogg"};
@@ -601,6 +791,38 @@ TEST_F(MusicTest, GeneratedMusicIsLongStereoAndNotAWholeNumberOfBuffers) {
         EXPECT_GE(frames, 20 * 44100);
         EXPECT_NE((frames * 4) % MUSIC_STREAM_BUFFER_BYTES, 0);
         music.Release();
+    }
+}
+
+// The generated music is listenable: no sample reaches full scale and no channel sits off zero.
+TEST(MusicData, IsNotClippedAndHasNoOffset) {
+    const char* files[] = {"menu.ogg", "1.ogg", "2.ogg", "3.ogg", "4.ogg"};
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        OggVorbis_File file;
+        ASSERT_EQ(ov_fopen((std::string(VELLRUN_BASE_DIR) + "/music/" + name).c_str(), &file), 0);
+        double sum[2] = {0.0, 0.0};
+        double squares = 0.0;
+        float peak = 0.0f;
+        long frames = 0;
+        float** pcm = nullptr;
+        int link = 0;
+        long got;
+        while ((got = ov_read_float(&file, &pcm, 4096, &link)) > 0) {
+            for (int c = 0; c < 2; ++c) {
+                for (long i = 0; i < got; ++i) {
+                    sum[c] += pcm[c][i];
+                    squares += static_cast<double>(pcm[c][i]) * pcm[c][i];
+                    peak = std::fmax(peak, std::fabs(pcm[c][i]));
+                }
+            }
+            frames += got;
+        }
+        ov_clear(&file);
+        ASSERT_GT(frames, 0);
+        EXPECT_LT(peak, 0.99f);  // headroom: the 16-bit decode never clips
+        EXPECT_GT(std::sqrt(squares / (2.0 * frames)), 0.05);  // and it is not faint
+        for (int c = 0; c < 2; ++c) EXPECT_LT(std::fabs(sum[c] / frames), 0.001) << "offset on channel " << c;
     }
 }
 

@@ -277,6 +277,13 @@ TEST_F(RendererTest, EachStartUpFailureShowsExactlyItsMessages) {
          false, nullptr, {"ERROR"}},
         {"no_env_combine", nullptr, nullptr, nullptr,
          "GL_ARB_multitexture GL_ARB_shader_objects GL_ARB_shading_language_100", false, nullptr, {"ERROR"}},
+        // The shader extensions are matched as whole names too: a longer name that starts with one is not it.
+        {"shader_objects_lookalike", nullptr, nullptr, nullptr,
+         "GL_ARB_multitexture GL_EXT_texture_env_combine GL_ARB_shader_objects_foo GL_ARB_shading_language_100", false,
+         nullptr, {"ERROR"}},
+        {"shading_language_lookalike", nullptr, nullptr, nullptr,
+         "GL_ARB_multitexture GL_EXT_texture_env_combine GL_ARB_shader_objects XGL_ARB_shading_language_100", false,
+         nullptr, {"ERROR"}},
         {"null_extension_string", nullptr, nullptr, nullptr, nullptr, true, nullptr, {"ERROR"}},
         {"exactly_the_needed_tokens", nullptr, nullptr, nullptr, FULL, false, nullptr, {}},
         {"no_active_texture", nullptr, nullptr, nullptr, "-", false, "glActiveTextureARB", {"ERROR"}},
@@ -324,6 +331,58 @@ TEST_F(RendererTest, EachStartUpFailureShowsExactlyItsMessages) {
         }
 
         if (started) DestroyRenderWindow();
+        SetGlProcLookup(nullptr);
+        ClearExtensionStringOverride();
+        fs::remove_all(caseDir);
+    }
+}
+
+// Each failure returns at its own step: what the steps before it made exists, nothing after it does.
+TEST_F(RendererTest, EachFailureStopsAtItsStep) {
+    struct Row {
+        const char* name;
+        const char* extensions;    // null leaves the context's string
+        const char* missingProc;
+        const char* removeFile;
+        bool frontEndSet;          // step 11 ran
+        bool targetsMade;          // step 13 ran
+        int programsMade;          // Light, Blur, HDR objects created in step 17
+    };
+    const Row rows[] = {
+        {"no multitexture: at once", "GL_EXT_texture_env_combine GL_ARB_shader_objects GL_ARB_shading_language_100",
+         nullptr, nullptr, false, false, 0},
+        {"no glActiveTextureARB: at once", nullptr, "glActiveTextureARB", nullptr, false, false, 0},
+        {"no shader objects: after the targets",
+         "GL_ARB_multitexture GL_EXT_texture_env_combine GL_ARB_shading_language_100", nullptr, nullptr, true, true, 0},
+        {"a shader entry point missing", nullptr, "glUniform1iARB", nullptr, true, true, 0},
+        {"Light vertex file missing", nullptr, nullptr, "LightVS.glsl", true, true, 1},
+        {"Blur fragment file missing", nullptr, nullptr, "BlurPS.glsl", true, true, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path shaders = MakeCaseFolder("stops_at_step");
+        if (row.removeFile) fs::remove(shaders / row.removeFile);
+        if (row.extensions) {
+            SetExtensionStringOverride(row.extensions);
+        } else {
+            ClearExtensionStringOverride();
+        }
+        gMissingProcs.clear();
+        if (row.missingProc) gMissingProcs.insert(row.missingProc);
+        SetGlProcLookup(LookupWithMissing);
+        ResetGlExtensions();
+        gGameState = STATE_RACE;
+        gSelectedCar = 7;
+        gLightProgram = gBlurProgram = gHdrProgram = 0;
+        gSceneTexture = gPostTexture = gBloomTexture = gReflectionTexture = 0;
+        fs::current_path(caseDir);
+        EXPECT_FALSE(Start());
+        fs::current_path(home);
+        EXPECT_EQ(gGameState == STATE_MAIN_MENU && gSelectedCar == 0, row.frontEndSet);
+        EXPECT_EQ(gSceneTexture != 0 && gReflectionTexture != 0, row.targetsMade);
+        EXPECT_EQ(gLightProgram != 0, row.programsMade >= 1);
+        EXPECT_EQ(gBlurProgram != 0, row.programsMade >= 2);
+        EXPECT_EQ(gHdrProgram != 0, row.programsMade >= 3);
         SetGlProcLookup(nullptr);
         ClearExtensionStringOverride();
         fs::remove_all(caseDir);

@@ -1,6 +1,7 @@
 // Sound effects on an OpenAL Soft loopback device: set-up of every effect, missing files, distance, release.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -156,6 +157,17 @@ TEST(SoundEffectData, GeneratedFilesAreMonoAndLoopWithoutASeam) {
         if (row.loop) {
             const double seam = std::abs(s.front() - s.back());
             EXPECT_LT(seam, 4.0 * meanStep + 200.0);
+            // No kink either: the bend of the wave across the loop point is one the loop itself makes.
+            const size_t n = s.size();
+            auto bend = [&](size_t i) {
+                return std::abs(static_cast<int>(s[(i + 1) % n]) - 2 * s[i] + s[(i + n - 1) % n]);
+            };
+            std::vector<int> bends(n);
+            for (size_t i = 0; i < n; ++i) bends[i] = bend(i);
+            std::sort(bends.begin(), bends.end());
+            const int usual = bends[n * 999 / 1000];
+            EXPECT_LE(bend(0), usual);
+            EXPECT_LE(bend(n - 1), usual);
         } else {
             EXPECT_LT(std::abs(static_cast<int>(s.front())), 200);
             EXPECT_LT(std::abs(static_cast<int>(s.back())), 200);
@@ -186,6 +198,79 @@ TEST_F(SoundEffectTest, MissingFilePlaysSilentlyAndLeavesNoError) {
     EXPECT_TRUE(CheckAlError());
     EXPECT_TRUE(boxes.Boxes().empty());
     effect.Release();
+}
+
+// The bytes of a WAV file with the given header fields and data length, for damaged-file rows.
+std::vector<unsigned char> WavBytes(uint32_t fmtLength, int code, int channels, uint32_t rate, int bits,
+                                    uint32_t dataLength, size_t dataBytes) {
+    std::vector<unsigned char> b;
+    auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
+    };
+    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    tag("RIFF");
+    put(static_cast<uint32_t>(36 + dataBytes), 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(fmtLength, 4);
+    put(static_cast<uint32_t>(code), 2);
+    put(static_cast<uint32_t>(channels), 2);
+    put(rate, 4);
+    put(rate * static_cast<uint32_t>(channels * bits / 8), 4);
+    put(static_cast<uint32_t>(channels * bits / 8), 2);
+    put(static_cast<uint32_t>(bits), 2);
+    tag("data");
+    put(dataLength, 4);
+    for (size_t i = 0; i < dataBytes; ++i) b.push_back(static_cast<unsigned char>(i * 37u));
+    return b;
+}
+
+// Damaged WAV files never crash and never leave an OpenAL error for the music's next check: what the
+// reader cannot use gives the silent effect of a missing file, and data with a stray last byte plays
+// without that byte.
+TEST_F(SoundEffectTest, DamagedFilesLeaveNoError) {
+    audio_test::ScratchDir scratch("sound_damaged");
+    struct Row {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        ALsizei size;  // what the buffer holds
+    };
+    const Row rows[] = {
+        {"empty", {}, 0},
+        {"riff_only", {'R', 'I', 'F', 'F'}, 0},
+        {"short_fmt", WavBytes(8, 1, 1, 22050, 16, 1000, 1000), 0},
+        {"no_channels", WavBytes(16, 1, 0, 22050, 16, 1000, 1000), 0},
+        {"three_channels", WavBytes(16, 1, 3, 22050, 16, 1200, 1200), 0},
+        {"24_bit", WavBytes(16, 1, 1, 22050, 24, 1200, 1200), 0},
+        {"no_rate", WavBytes(16, 1, 1, 0, 16, 1000, 1000), 0},
+        {"truncated_data", WavBytes(16, 1, 1, 22050, 16, 100000, 1000), 0},
+        {"huge_data", WavBytes(16, 1, 1, 22050, 16, 0xFFFFFFF0u, 1000), 0},
+        {"odd_mono16", WavBytes(16, 1, 1, 22050, 16, 1001, 1001), 1000},
+        {"odd_stereo16", WavBytes(16, 1, 2, 22050, 16, 1002, 1002), 1000},
+        {"odd_stereo8", WavBytes(16, 1, 2, 8000, 8, 1001, 1001), 1000},
+        {"whole_mono16", WavBytes(16, 1, 1, 22050, 16, 1000, 1000), 1000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = scratch.File(std::string(row.name) + ".wav");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(row.bytes.data()), static_cast<std::streamsize>(row.bytes.size()));
+        alGetError();
+        SoundEffect effect = {};
+        effect.Load(path.c_str(), false);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        EXPECT_EQ(effect.size, row.size);
+        EXPECT_EQ(BufferInt(effect.buffer, AL_SIZE), row.size);
+        EXPECT_GT(effect.frequency, 0);
+        if (row.size == 0) {
+            EXPECT_EQ(effect.format, AL_FORMAT_MONO16);
+            EXPECT_EQ(effect.frequency, 22050);
+        }
+        effect.Play();
+        device.Render(2048);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        effect.Release();
+    }
 }
 
 class SoundEffectDistanceTest : public SoundEffectTest {

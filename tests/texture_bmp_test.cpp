@@ -70,6 +70,59 @@ TEST(BmpDecode, ReadsEveryLayoutIntoBottomUpPackedRows) {
     FreeBmpImage(image);
 }
 
+void Put(std::vector<unsigned char>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
+}
+
+// The fixture as a 32-bit file (B, G, R, unused per pixel), or with the old 12-byte core header.
+std::vector<unsigned char> HandMade(bool thirtyTwoBits) {
+    const RgbImage image = Fixture();
+    const uint32_t headerSize = thirtyTwoBits ? 40 : 12;
+    const uint32_t stride = 12;  // 3 x 4 bytes, or 3 x 3 padded to 12
+    const uint32_t offset = 14 + headerSize;
+    std::vector<unsigned char> out = {'B', 'M'};
+    Put(out, offset + stride * 2, 4);
+    Put(out, 0, 4);
+    Put(out, offset, 4);
+    Put(out, headerSize, 4);
+    if (thirtyTwoBits) {
+        Put(out, 3, 4);
+        Put(out, 2, 4);
+        Put(out, 1, 2);
+        Put(out, 32, 2);
+        for (int i = 0; i < 6; ++i) Put(out, 0, 4);
+    } else {
+        Put(out, 3, 2);
+        Put(out, 2, 2);
+        Put(out, 1, 2);
+        Put(out, 24, 2);
+    }
+    for (int fileRow = 0; fileRow < 2; ++fileRow) {
+        const size_t start = out.size();
+        for (int x = 0; x < 3; ++x) {
+            const unsigned char* p = image.At(x, 1 - fileRow);
+            out.push_back(p[2]);
+            out.push_back(p[1]);
+            out.push_back(p[0]);
+            if (thirtyTwoBits) out.push_back(0x77);
+        }
+        while (out.size() - start < stride) out.push_back(0);
+    }
+    return out;
+}
+
+TEST(BmpDecode, ReadsThirtyTwoBitAndCoreHeaderFiles) {
+    for (bool thirtyTwo : {true, false}) {
+        std::vector<unsigned char> file = HandMade(thirtyTwo);
+        ExpectFixture(DecodeBmpImage(file.data(), file.size()), thirtyTwo ? "32-bit" : "core header");
+        const size_t lastPadding = thirtyTwo ? 0 : 3;  // may be missing, as in the shipped layout
+        for (size_t length = 0; length < file.size() - lastPadding; ++length) {
+            std::vector<unsigned char> cut(file.begin(), file.begin() + length);
+            EXPECT_EQ(DecodeBmpImage(cut.data(), cut.size()), nullptr) << thirtyTwo << " cut at " << length;
+        }
+    }
+}
+
 TEST(BmpDecode, TheShippedLayoutIsBottomUpWithPaddedRows) {
     std::vector<unsigned char> file = EncodeBmp24(Fixture());
     EXPECT_EQ(file.size(), 54u + 2 * 12);

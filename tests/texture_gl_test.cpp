@@ -87,7 +87,8 @@ unsigned char Shade(int column) { return static_cast<unsigned char>(255 - 80 * c
 
 TEST_F(TextureGlTest, PicturesAppearUprightWhateverTheirRowLength) {
     const std::string dir = testing::TempDir();
-    for (int columns : {4, 3}) {  // width 3 has rows that are not a multiple of four bytes
+    // Widths 3, 2 and 1 have RGB rows that are not a multiple of four bytes; 2 and 1 go up unscaled.
+    for (int columns : {4, 3, 2, 1}) {
         RgbImage bmp(columns, 4);
         TgaImage tga(columns, 4, 4);
         for (int y = 0; y < 4; ++y)
@@ -126,7 +127,7 @@ TEST_F(TextureGlTest, PicturesAppearUprightWhateverTheirRowLength) {
             for (int y = 0; y < 4; ++y)
                 for (int x = 0; x < columns; ++x) {
                     std::vector<unsigned char> got = CellColour(x, y, columns, 4);
-                    if (columns == 4) {
+                    if ((columns & (columns - 1)) == 0) {  // a power of two is uploaded as it is
                         for (int c = 0; c < 3; ++c)
                             EXPECT_NEAR(got[c], ROWS[y][c] ? Shade(x) : 0, 2)
                                 << loader.name << " cell " << x << "," << y << " channel " << c;
@@ -199,6 +200,45 @@ TEST_F(TextureGlTest, OneMissingBitmapLoadsNoneAndMakesNoName) {
     EXPECT_TRUE(test_gl::RecordedBoxes().empty()) << "a missing file shows no message";
     fs::current_path(fs::path(VELLRUN_BASE_DIR).parent_path());
     fs::remove_all(root);
+}
+
+// The sky-box faces go up with glTexImage2D as they are, so their rows must be read unpadded too.
+TEST_F(TextureGlTest, SkyFacesOfOddWidthGoUpUprightAndUnpadded) {
+    const fs::path root = fs::path(testing::TempDir()) / "bmp_sky_face_rows";
+    fs::remove_all(root);
+    fs::create_directories(root / "base" / "textures");
+    const fs::path source = fs::absolute(VELLRUN_BASE_DIR) / "textures";
+    for (int i = 0; i < TEXTURE_COUNT; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tex%02d.bmp", i);
+        if (i != 1) fs::create_symlink(source / name, root / "base" / "textures" / name);
+    }
+    RgbImage face(3, 4);  // rows of 9 bytes
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int c = 0; c < 3; ++c) face.At(x, y)[c] = ROWS[y][c] ? Shade(x) : 0;
+    WriteBytes((root / "base" / "textures" / "tex01.bmp").string(), EncodeBmp24(face));
+    fs::current_path(root);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // what a caller may have left
+    ASSERT_EQ(LoadBmpTextures(), 1);
+    fs::current_path(fs::path(VELLRUN_BASE_DIR).parent_path());
+    fs::remove_all(root);
+
+    glBindTexture(GL_TEXTURE_2D, gTextures[1]);
+    GLint width = 0, minFilter = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(width, 3) << "a sky face keeps its own size";
+    EXPECT_EQ(minFilter, GL_NEAREST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawFullScreen();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x) {
+            std::vector<unsigned char> got = CellColour(x, y, 3, 4);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(got[c], ROWS[y][c] ? Shade(x) : 0) << "cell " << x << "," << y << " channel " << c;
+        }
+    EXPECT_TRUE(test_gl::RecordedBoxes().empty());
 }
 
 TEST_F(TextureGlTest, ReleaseForgetsTheNameSoASecondReleaseDeletesNothing) {

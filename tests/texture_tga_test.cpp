@@ -61,6 +61,19 @@ TEST(TgaDecode, OddWidthsAndTrailingBytesAreRead) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(picture.pixels[i], i * 20) << i;
 }
 
+TEST(TgaDecode, TheOriginBitOfTheDescriptorIsNotHonoured) {
+    // A file that says it is stored top row first is read like any other: shown upside down.
+    for (unsigned char descriptor : {0x00, 0x08, 0x20, 0x28, 0xFF}) {
+        std::vector<unsigned char> plain = EncodeTga(Fixture(4));
+        std::vector<unsigned char> flagged = plain;
+        flagged[17] = descriptor;
+        TgaPicture a, b;
+        ASSERT_TRUE(DecodeTga(plain.data(), plain.size(), &a));
+        ASSERT_TRUE(DecodeTga(flagged.data(), flagged.size(), &b)) << int(descriptor);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(a.pixels[i], b.pixels[i]) << int(descriptor) << " byte " << i;
+    }
+}
+
 struct Refused {
     const char* name;
     size_t offset;
