@@ -67,6 +67,17 @@ const AudioBufferRecord* FindBufferRecord(const std::string& fileName) {
 
 int FrameBytes(ALenum format) { return format == AL_FORMAT_MONO16 ? 2 : 4; }
 
+// Every buffer takes the format of the first link; a chained file whose later links have other
+// channels or another rate would be decoded into it as noise.
+bool LinksMatch(OggVorbis_File* decoder, const vorbis_info* first) {
+    const long links = ov_streams(decoder);
+    for (long i = 1; i < links; ++i) {
+        const vorbis_info* link = ov_info(decoder, static_cast<int>(i));
+        if (link == nullptr || link->channels != first->channels || link->rate != first->rate) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 AudioSource::AudioSource()
@@ -152,7 +163,7 @@ bool AudioSource::LoadOgg(const std::string& fileName, bool stream) {
     const ogg_int64_t frames = ov_pcm_total(decoder, -1);
     // An empty stream has nothing to loop; more than two channels has no 16-bit OpenAL format here.
     if (info == nullptr || info->channels < 1 || info->channels > MUSIC_MAX_CHANNELS || info->rate <= 0 ||
-        info->rate > INT_MAX || frames <= 0) {
+        info->rate > INT_MAX || frames <= 0 || !LinksMatch(decoder, info)) {
         CloseDecoder();
         return false;
     }
@@ -275,7 +286,11 @@ void AudioSource::Update() {
         ClearAlError();
         alSourceQueueBuffers(source, 1, &buffer);
         if (!CheckAlError()) return;
-        if (wrapped && !loop) Rewind();
+        if (wrapped && !loop) {
+            // The rewound source holds no processed buffer; unqueuing another would be an error.
+            Rewind();
+            return;
+        }
     }
 }
 

@@ -229,9 +229,9 @@ TEST_F(MusicTest, DamagedDataIsSkipped) {
     music.Release();
 }
 
-// A stream that only fails to read (here its file turns into a directory under the decoder) must still
-// end every fill, and the queue keeps its two buffers.
-TEST_F(MusicTest, ReadsThatKeepFailingEndTheFill) {
+// A file that can no longer be read (here it turns into a directory under the decoder) ends every
+// fill, and the queue keeps its two buffers.
+TEST_F(MusicTest, UnreadableFileEndsTheFill) {
     const std::string path = scratch.File("unreadable.ogg");
     ASSERT_TRUE(WriteTune(path, 400000));
     AudioSource music;
@@ -257,6 +257,33 @@ TEST_F(MusicTest, ReadsThatKeepFailingEndTheFill) {
         music.Update();
         ASSERT_EQ(SourceInt(music.source, AL_BUFFERS_QUEUED), 2);
     }
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    music.Release();
+}
+
+// A decoder whose every read fails (libvorbisfile answers OV_EINVAL while it is not open) must not
+// hold the fill forever: a run of failures ends it as the end of the data would.
+TEST_F(MusicTest, ReadsThatKeepFailingEndTheFill) {
+    const std::string path = scratch.File("failing.ogg");
+    ASSERT_TRUE(WriteTune(path, 200000));
+    AudioSource music;
+    ReleaseAtExit release{music};
+    ASSERT_TRUE(music.Open(path, true, true));
+    ALuint spare = 0;
+    alGenBuffers(1, &spare);
+    gAudioBufferCache[spare] = AudioBufferRecord{spare, path, 44100, AL_FORMAT_STEREO16};
+    char probe[4];
+    int link = 0;
+    const int openState = music.decoder->ready_state;
+    music.decoder->ready_state = 0;  // not open: every ov_read fails
+    ASSERT_LT(ov_read(music.decoder, probe, sizeof probe, 0, 2, 1, &link), 0);
+    EXPECT_FALSE(music.FillBuffer(spare, MUSIC_STREAM_BUFFER_BYTES));
+    EXPECT_EQ(music.lastFillBytes, 0);
+    music.decoder->ready_state = openState;
+    // Once the decoder reads again, so does the fill.
+    EXPECT_TRUE(music.FillBuffer(spare, MUSIC_STREAM_BUFFER_BYTES));
+    EXPECT_EQ(music.lastFillBytes, MUSIC_STREAM_BUFFER_BYTES);
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
     EXPECT_TRUE(boxes.Boxes().empty());
     music.Release();
@@ -374,6 +401,27 @@ TEST_F(MusicTest, NeverOpenedOrReleasedSourcesIgnoreEveryCall) {
     EXPECT_TRUE(released.Open(path, true, true));
     EXPECT_EQ(SourceInt(released.source, AL_BUFFERS_QUEUED), 2);
     released.Release();
+}
+
+// Position and velocity go to the source only; the fields given at open stay zero.
+TEST_F(MusicTest, SetPositionVelocityMovesTheSourceOnly) {
+    const std::string path = scratch.File("placed.ogg");
+    ASSERT_TRUE(WriteTune(path, 50000));
+    AudioSource music;
+    ReleaseAtExit release{music};
+    ASSERT_TRUE(music.Open(path, true, true));
+    music.SetPositionVelocity(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f);
+    float position[3] = {}, velocity[3] = {};
+    alGetSourcefv(music.source, AL_POSITION, position);
+    alGetSourcefv(music.source, AL_VELOCITY, velocity);
+    EXPECT_FLOAT_EQ(position[1], 2.0f);
+    EXPECT_FLOAT_EQ(velocity[2], 6.0f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(music.position[i], 0.0f);
+        EXPECT_EQ(music.velocity[i], 0.0f);
+    }
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    music.Release();
 }
 
 TEST_F(MusicTest, CheckAlErrorShowsTheErrorInABox) {

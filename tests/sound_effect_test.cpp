@@ -352,6 +352,29 @@ TEST_F(SoundEffectTest, SoundSwitchGuardsStartsOnly) {
     effect.Release();
 }
 
+// The helpers no screen calls still do what they say: the listener's position and its orientation
+// (facing direction first, then up), and a source made relative to the listener.
+TEST_F(SoundEffectTest, ListenerHelpersAndRelativeSources) {
+    SetListenerPosition(1.0f, 2.0f, 3.0f);
+    SetListenerOrientation(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
+    float position[3] = {}, orientation[6] = {};
+    alGetListenerfv(AL_POSITION, position);
+    alGetListenerfv(AL_ORIENTATION, orientation);
+    EXPECT_FLOAT_EQ(position[0], 1.0f);
+    EXPECT_FLOAT_EQ(position[2], 3.0f);
+    const float expected[6] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(orientation[i], expected[i]) << i;
+    SoundEffect effect = {};
+    effect.Load(GeneratedFile("base/sound/menu1.wav").c_str(), false);
+    EXPECT_EQ(SourceInt(effect.source, AL_SOURCE_RELATIVE), AL_FALSE);
+    effect.MakeRelative();
+    EXPECT_EQ(SourceInt(effect.source, AL_SOURCE_RELATIVE), AL_TRUE);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    effect.Release();
+    SetListenerPosition(0.0f, 0.0f, 0.0f);
+    SetListenerOrientation(0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f);
+}
+
 // A crash sound started again while it plays begins again from its first sample.
 TEST_F(SoundEffectTest, RestartWhilePlayingBeginsAgain) {
     SoundEffect effect = {};

@@ -225,12 +225,23 @@ void AddEcho(Ring& ring, int delayFrames, float feedback, float wet) {
 
 // Brings the loop to a loudness of its own and rounds off the loudest peaks with a soft knee.
 std::vector<float> Master(const Ring& ring, double targetRms) {
+    // The kicks' first half-cycles leave a small offset; take it out so the loop sits on zero.
+    double meanLeft = 0.0, meanRight = 0.0;
+    for (int i = 0; i < ring.frames; ++i) {
+        meanLeft += ring.left[i];
+        meanRight += ring.right[i];
+    }
+    meanLeft /= ring.frames;
+    meanRight /= ring.frames;
     double sum = 0.0;
-    for (int i = 0; i < ring.frames; ++i) sum += ring.left[i] * ring.left[i] + ring.right[i] * ring.right[i];
+    for (int i = 0; i < ring.frames; ++i) {
+        const double l = ring.left[i] - meanLeft, r = ring.right[i] - meanRight;
+        sum += l * l + r * r;
+    }
     const double rms = std::sqrt(sum / (2.0 * ring.frames));
     const double scale = rms > 0.0 ? targetRms / rms : 1.0;
     const double knee = 0.6;
-    auto shape = [&](float value) {
+    auto shape = [&](double value) {
         const double x = value * scale;
         const double magnitude = std::fabs(x);
         if (magnitude <= knee) return static_cast<float>(x);
@@ -239,8 +250,8 @@ std::vector<float> Master(const Ring& ring, double targetRms) {
     };
     std::vector<float> out(static_cast<size_t>(ring.frames) * 2);
     for (int i = 0; i < ring.frames; ++i) {
-        out[2 * i] = shape(ring.left[i]);
-        out[2 * i + 1] = shape(ring.right[i]);
+        out[2 * i] = shape(ring.left[i] - meanLeft);
+        out[2 * i + 1] = shape(ring.right[i] - meanRight);
     }
     return out;
 }
