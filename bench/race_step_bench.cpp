@@ -89,6 +89,32 @@ void BM_RaceStepByTerrainSize(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceStepByTerrainSize)->Arg(4)->Arg(16)->Arg(64)->Arg(128)->Arg(180)->Unit(benchmark::kMicrosecond);
 
+// Cars fast enough at the slowest race frames that every simulator step sweeps them against the
+// terrain (a step moves them further than their centre lies inside their boxes).
+void BM_RaceStepFastCarsAtTheSlowestFrames(benchmark::State& state) {
+    FlatGrid grid(64);
+    PrepareRace(nullptr);
+    neTriangleMesh mesh = grid.Mesh();
+    gSimulator->SetTerrainMesh(&mesh);
+    gFrameStep = 1.0f;
+    for (int i = 0; i < 100; ++i) UpdateRace();
+    neV3 start[RACE_CAR_COUNT];
+    for (int i = 0; i < RACE_CAR_COUNT; ++i) start[i] = gCars[i].body->GetPos();
+    gFrameStep = 6.49f;
+    int step = 0;
+    for (auto _ : state) {
+        if (step % 50 == 0)
+            for (int i = 0; i < RACE_CAR_COUNT; ++i) {
+                gCars[i].body->SetPos(start[i]);
+                gCars[i].body->SetVelocity(neV3::Make(40, 0, 0));
+            }
+        UpdateRace();
+        ++step;
+    }
+    DestroyRaceWorld();
+}
+BENCHMARK(BM_RaceStepFastCarsAtTheSlowestFrames)->Unit(benchmark::kMicrosecond);
+
 void BM_TerrainBuildBySize(benchmark::State& state) {
     FlatGrid grid(static_cast<int>(state.range(0)));
     neV3 gravity = neV3::Make(0, -8, 0);

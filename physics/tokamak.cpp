@@ -70,10 +70,13 @@ struct Body : neRigidBody {
     neV3 force = neV3::Make(0, 0, 0);
     neV3 torque = neV3::Make(0, 0, 0);
     uintptr_t userData = 0;
+    f32 innerRadius = 0.0f;  // largest sphere about the centre inside one of the boxes; 0 when none
+    btTransform stepStart;   // transform as the current step began
 
     void ApplyMassProps();
     void RebuildShape();
     void Probe(Sensor& sensor);
+    void StopAtTerrain();
 };
 
 struct Terrain {
@@ -191,9 +194,17 @@ void Body::RebuildShape() {
     auto newShape = std::make_unique<btCompoundShape>(false);
     std::vector<std::unique_ptr<btBoxShape>> newBoxes;
     childGeometry.clear();
+    innerRadius = 0.0f;
     for (size_t i = 0; i < geometries.size(); ++i) {
         const Geometry& g = *geometries[i];
         if (!g.sized) continue;
+        // The body's centre seen from the box: how far it lies inside it.
+        const neM3& rot = g.transform.rot;
+        const neV3 centre = -g.transform.pos;
+        f32 inside = 1e30f;
+        for (int axis = 0; axis < 3; ++axis)
+            inside = std::fmin(inside, 0.5f * g.size[axis] - std::fabs(rot.M[axis].Dot(centre)));
+        if (inside > innerRadius) innerRadius = inside;
         newBoxes.push_back(std::make_unique<btBoxShape>(ToBt(g.size * 0.5f)));
         btTransform local(ToBt(g.transform.rot), ToBt(g.transform.pos));
         newShape->addChildShape(local, newBoxes.back().get());
@@ -249,6 +260,48 @@ void Body::Probe(Sensor& sensor) {
     sensor.hitMaterial = sim->MaterialIdOf(hit, probe.hitIndex);
 }
 
+// Keeps only surfaces the swept sphere runs into, as Bullet's own motion clamping does.
+struct ApproachCallback : btCollisionWorld::ClosestConvexResultCallback {
+    btVector3 motion;
+    ApproachCallback(const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), motion(to - from) {}
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        btVector3 normal = result.m_hitNormalLocal;
+        if (!normalInWorldSpace) normal = result.m_hitCollisionObject->getWorldTransform().getBasis() * normal;
+        if (normal.dot(motion) >= 0) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
+
+// Bullet tests contacts only at the step's end positions, so a body moving further in one step
+// than its centre lies inside its boxes can end up behind a thin wall (at the slowest race frames
+// a sub-step is 0.0455 s: a car at 50 crosses 2.3 units, and half its width is 1.3). A sphere
+// about the centre, swept along the step's motion, finds the terrain the body runs into; the body
+// keeps the part of the motion along that surface and loses the part into it. Its velocity is
+// left to the contact of the next step, which stops it and pushes it back out on the side it
+// came from. Bullet's own motion clamping works only for convex shapes, not for our compounds.
+void Body::StopAtTerrain() {
+    if (!sim->terrain || innerRadius <= 0.0f) return;
+    const btTransform end = rb->getWorldTransform();
+    const btVector3 motion = end.getOrigin() - stepStart.getOrigin();
+    if (motion.length2() <= innerRadius * innerRadius) return;
+    btSphereShape sphere(innerRadius);
+    const btTransform from(end.getBasis(), stepStart.getOrigin());
+    ApproachCallback hit(from.getOrigin(), end.getOrigin());
+    btCollisionObject* terrain = sim->terrain->object.get();
+    btCollisionWorld::objectQuerySingle(&sphere, from, end, terrain, terrain->getCollisionShape(),
+                                        terrain->getWorldTransform(), hit,
+                                        sim->world.getDispatchInfo().m_allowedCcdPenetration);
+    if (!hit.hasHit() || hit.m_hitNormalWorld.length2() == 0) return;
+    const btVector3 normal = hit.m_hitNormalWorld.normalized();
+    btVector3 rest = motion * (1 - hit.m_closestHitFraction);
+    rest -= normal * btMin(btScalar(0), rest.dot(normal));
+    btTransform stopped(end.getBasis(), stepStart.getOrigin() + motion * hit.m_closestHitFraction + rest);
+    rb->setWorldTransform(stopped);
+    rb->setInterpolationWorldTransform(stopped);
+    sim->world.updateSingleAabb(rb.get());
+}
+
 }  // namespace
 
 namespace {
@@ -282,9 +335,11 @@ void Simulator::Step(f32 dt) {
         if (Finite(force)) body.rb->applyCentralForce(ToBt(force));
         if (Finite(torque)) body.rb->applyTorque(ToBt(torque));
     }
+    for (auto& body : bodies) body->stepStart = body->rb->getWorldTransform();
     // Exactly one Bullet step: with sub-steps Bullet would apply gravity once for all of them and
     // its accumulator could run one step more or less than asked.
     world.stepSimulation(dt, 0);
+    for (auto& body : bodies) body->StopAtTerrain();
     ++stepCount;
 }
 

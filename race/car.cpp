@@ -37,6 +37,7 @@ Car::Car()
 Car::~Car() {}
 
 bool Car::CreateBody(neSimulator* simulator, const neV3& position) {
+    body = nullptr;  // never left pointing into an earlier world
     if (!simulator) return false;
     neRigidBody* made = simulator->CreateRigidBody();
     if (!made) return false;

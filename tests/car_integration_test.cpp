@@ -82,17 +82,47 @@ TEST_F(CarIntegrationTest, FourCarsSettleOnTheirSpringsAndStayUpright) {
     }
 }
 
+TEST_F(CarIntegrationTest, SettledCarsCreepForwardAsFastAsTheirPitchGives) {
+    // The softer front springs leave the nose lower; the springs press along the tilted probes,
+    // so a share of the weight, 800 x tan(pitch), pushes forward until the creep drag 100 s^2
+    // balances it: the creep comes from the force model itself (a spring along the surface
+    // normal would leave the cars standing).
+    Run(600, 1.0f);
+    for (const Car& car : gCars) {
+        SCOPED_TRACE(car.slot);
+        neM3 r = car.body->GetRotationM3();
+        float pitch = std::asin(-r[0].y);  // nose down is positive
+        float rear = 0.5f * (car.wheelLift[2] + car.wheelLift[3]);
+        float front = 0.5f * (car.wheelLift[0] + car.wheelLift[1]);
+        EXPECT_NEAR(pitch, std::atan((rear - front) / 4.0f), 5e-4f);
+        EXPECT_GT(pitch, 0.007f);
+        float creep = std::sqrt(8.0f * std::tan(pitch));  // about 0.26
+        neV3 v = car.body->GetVelocity();
+        EXPECT_GT(v.x, 0.0f);
+        EXPECT_NEAR(v.x, creep, 0.05f * creep);
+        EXPECT_NEAR(r[0].z, 0.0f, 1e-3f);  // straight ahead
+    }
+}
+
 TEST_F(CarIntegrationTest, DriveForceAcceleratesACarAlongPlusX) {
     Run(200, 1.0f);
     neV3 start = gCars[0].body->GetPos();
+    // Two rear wheels of 150 against the drag, over the same simulator steps of 0.007 s.
+    float expected = gCars[0].body->GetVelocity().x;
     gFrameStep = 1.0f;
     for (int i = 0; i < 100; ++i) {
         gCars[0].driveForce = 150;
         UpdateRace();
+        for (int k = 0; k < PHYSICS_SUBSTEPS; ++k) {
+            float s = std::fabs(expected);
+            float drag = s >= CREEP_SPEED ? AIR_DRAG * s * s + ROLLING_DRAG * s : CREEP_DRAG * s * s;
+            expected += (2 * 150 - drag) / CAR_MASS * PHYSICS_TIME_SCALE / PHYSICS_SUBSTEPS;
+        }
     }
     const Car& car = gCars[0];
     neV3 v = car.body->GetVelocity();
     EXPECT_GT(v.x, 4.0f);
+    EXPECT_NEAR(v.x, expected, 0.05f * expected);  // about 8.2
     EXPECT_LT(std::fabs(v.z), 0.05f * v.x);
     EXPECT_GT(car.body->GetPos().x - start.x, 5.0f);
     EXPECT_GT(Upright(car), 0.99f);

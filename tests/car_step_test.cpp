@@ -117,6 +117,34 @@ TEST_F(CarStepTest, SpringPushesAlongTheProbeByRateDepthAndNormal) {
     }
 }
 
+struct TiltRow {
+    neV3 angles;  // body rotation (RotateXYZ); z negative pitches the nose down
+    neV3 push;    // expected spring force of front-right wheel 0 at depth 0.2 on level ground
+};
+
+TEST_F(CarStepTest, SpringPushesAlongTheTiltedProbeNotAlongTheNormal) {
+    // K d dot(u, n) u with u the probe direction in world space: a pitched car is pushed along
+    // its own up axis, so a nose-down car is pushed forward (this is the settled cars' creep).
+    const float c = std::cos(0.3f), s = std::sin(0.3f);
+    const TiltRow rows[] = {
+        {V(0, 0, 0), V(0, 200, 0)},
+        {V(0, 0, -0.3f), V(200 * c * s, 200 * c * c, 0)},   // nose down: forward
+        {V(0, 0, 0.3f), V(-200 * c * s, 200 * c * c, 0)},   // nose up: backward
+        {V(0.3f, 0, 0), V(0, 200 * c * c, 200 * c * s)},    // rolled: sideways
+    };
+    for (const TiltRow& row : rows) {
+        neM3 r;
+        r.RotateXYZ(row.angles);
+        car.body->SetRotation(r);
+        GroundAll(0.0f);
+        Ground(0, 0.2f);
+        Step();
+        ExpectNear(Force(), row.push, 1e-3f, "tilted spring");
+        neV3 arm = r * WHEEL_OFFSETS[0];
+        ExpectNear(Torque(), arm.Cross(row.push), 1e-3f, "tilted spring torque");
+    }
+}
+
 TEST_F(CarStepTest, DamperOpposesTheProbeStartsSpeedAlongTheProbe) {
     car.body->SetVelocity(V(0, -0.5f, 0));  // sinking
     Ground(0, 0.2f);
@@ -164,6 +192,23 @@ TEST_F(CarStepTest, TyreForceOpposesTheSlideAndIsCapped) {
     }
 }
 
+TEST_F(CarStepTest, FrontTyresSlideAcrossTheSteeredHeadingAndTurnTheCarLeft) {
+    // Heading turned left (toward -z) while the car runs along +x: the front contact slides to
+    // the right of its wheel, (10, 0, 0) - h x 6 = (6.4, 0, 4.8), and the capped force pushes it
+    // left with a positive yaw torque; a rear wheel rolls along the body axis and does not slide.
+    car.frontWheelHeading = V(0.6f, 0, -0.8f);
+    car.body->SetVelocity(V(10, 0, 0));
+    GroundAll(0.0f);
+    Ground(0, 0.2f);
+    Step();
+    ExpectNear(Force(), V(-120 - 20, 200, -90), 1e-2f, "front tyre and drag");
+    EXPECT_NEAR(Torque().y, 1.25f * -120 - 2 * -90, 1e-2f);
+    GroundAll(0.0f);
+    Ground(2, 0.2f);
+    Step();
+    ExpectNear(Force(), V(-20, 240, 0), 1e-2f, "rear wheel: drag only");
+}
+
 TEST_F(CarStepTest, OnlyThePlayersTyreForceIsScaledByGrip) {
     const float slides[] = {0.3f, 2.0f, 12.0f};
     for (float slide : slides) {
@@ -178,6 +223,24 @@ TEST_F(CarStepTest, OnlyThePlayersTyreForceIsScaledByGrip) {
         }
         EXPECT_LE(magnitude[0], magnitude[1]) << slide;
         EXPECT_LT(magnitude[0], magnitude[1] - 1.0f) << slide;
+    }
+}
+
+TEST_F(CarStepTest, PlayersFrontTyresTakeTheFrontGripAndRearTyresTheRearGrip) {
+    // Sliding at 16 with steer 0.5: g = 0.72, front grip 0.6, rear grip 0.35 (both floored).
+    const float drag = AIR_DRAG * 16 * 16 + ROLLING_DRAG * 16;
+    const struct {
+        int wheel;
+        float tyre;
+    } rows[] = {{0, 150 * 0.6f}, {1, 150 * 0.6f}, {2, 150 * 0.35f}, {3, 150 * 0.35f}};
+    car.slot = 0;
+    car.steer = 0.5f;
+    for (const auto& row : rows) {
+        car.body->SetVelocity(V(0, 0, 16));
+        GroundAll(0.0f);
+        Ground(row.wheel, 0.2f);
+        Step();
+        EXPECT_NEAR(Force().z, -row.tyre - drag, 1e-2f) << "wheel " << row.wheel;
     }
 }
 
@@ -494,6 +557,13 @@ TEST(CarStepBody, CreateBodyReportsAFullWorld) {
     EXPECT_EQ(b.body, nullptr);
     EXPECT_EQ(sim->GetRigidBodyCount(), 1);
     EXPECT_FALSE(b.CreateBody(nullptr, V(0, 0, 0)));
+    // A car that still holds a body of another world does not keep it when a new one fails.
+    b.body = a.body;
+    EXPECT_FALSE(b.CreateBody(sim, V(10, 0, 0)));
+    EXPECT_EQ(b.body, nullptr);
+    b.body = a.body;
+    EXPECT_FALSE(b.CreateBody(nullptr, V(0, 0, 0)));
+    EXPECT_EQ(b.body, nullptr);
     neSimulator::DestroySimulator(sim);
 }
 

@@ -243,6 +243,27 @@ TEST_F(KitTest, SpinningAboutUpTurnsForwardTowardMinusZ) {
     EXPECT_NEAR(r[0].z, -1, 1e-3f);
 }
 
+TEST_F(KitTest, ControllerForceAndTorqueActInWorldSpaceWhateverTheRotation) {
+    MakeWorld(V(0, 0, 0));
+    neRigidBody* body = Box(V(0, 0, 0), V(1, 1, 1), 100);
+    body->SetInertiaTensor(V(100, 200, 400));
+    neM3 yaw;
+    yaw.RotateXYZ(V(0, HALF_PI, 0));  // body x is world -z, body z is world +x
+    body->SetRotation(yaw);
+    PushCallback push;
+    push.force = V(100, 0, 0);
+    push.torque = V(400, 0, 0);  // about world x, which is the body's z axis of inertia 400
+    ASSERT_NE(body->AddController(&push, 0), nullptr);
+    sim->Advance(0.01f, 1);
+    neV3 v = body->GetVelocity();
+    EXPECT_NEAR(v.x, 0.01f, 1e-6f);
+    EXPECT_NEAR(v.z, 0.0f, 1e-6f);
+    neV3 w = body->GetAngularVelocity();
+    EXPECT_NEAR(w.x, 0.01f, 1e-5f);
+    EXPECT_NEAR(w.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(w.z, 0.0f, 1e-6f);
+}
+
 TEST_F(KitTest, BoxInertiaIsTheKitsFormulaAndReadsBack) {
     neV3 inertia = neBoxInertiaTensor(V(2.5f, 0.6f, 2.6f), 100);
     EXPECT_NEAR(inertia.x, 450.6667f, 1e-3f);
