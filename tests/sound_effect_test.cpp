@@ -79,7 +79,7 @@ TEST_F(SoundEffectTest, LoadTableListsTheSixteenEffectsInOrder) {
     }
 }
 
-// Every generated effect, loaded as the game loads it, has the source set-up of the design.
+// Every generated effect, loaded as the game loads it, has the source set-up of its table row.
 TEST_F(SoundEffectTest, EveryGeneratedEffectIsSetUpAsItsRowSays) {
     for (const SoundEffectFile& row : SOUND_EFFECT_FILES) {
         SCOPED_TRACE(row.fileName);
