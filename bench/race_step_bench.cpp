@@ -1,47 +1,18 @@
 // Cost of one race step (four cars, four simulator steps, probes and force model) and of the terrain.
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
 #include "app/frame.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
 #include "graphics/mesh_model.h"
 #include "race/car.h"
 #include "race/race_world.h"
+#include "tests/terrain_fixture.h"
 
 namespace {
 
 // A flat square of side 2000 around the first track's grid, cut into cells x cells quads.
-struct FlatGrid {
-    std::vector<neV3> vertices;
-    std::vector<neTriangle> triangles;
-
-    explicit FlatGrid(int cells) {
-        const float half = 1000.0f, y = -8.2f;
-        for (int j = 0; j <= cells; ++j)
-            for (int i = 0; i <= cells; ++i)
-                vertices.push_back(neV3::Make(-127 - half + 2 * half * i / cells, y, 125 - half + 2 * half * j / cells));
-        for (int j = 0; j < cells; ++j)
-            for (int i = 0; i < cells; ++i) {
-                int a = j * (cells + 1) + i, b = a + 1, c = a + cells + 1, d = c + 1;
-                const int corners[2][3] = {{a, c, b}, {b, c, d}};
-                for (const auto& corner : corners) {
-                    neTriangle t;
-                    for (int k = 0; k < 3; ++k) t.indices[k] = corner[k];
-                    triangles.push_back(t);
-                }
-            }
-    }
-    neTriangleMesh Mesh() {
-        neTriangleMesh mesh;
-        mesh.vertices = vertices.data();
-        mesh.vertexCount = static_cast<s32>(vertices.size());
-        mesh.triangles = triangles.data();
-        mesh.triangleCount = static_cast<s32>(triangles.size());
-        return mesh;
-    }
-};
+TerrainFixture FlatGrid(int cells) { return FlatTerrain(-127, 125, 1000, -8.2f, cells); }
 
 void PrepareRace(MeshModel* model) {
     gSoundOn = false;
@@ -81,7 +52,7 @@ void BM_RaceStepOnTestTrack(benchmark::State& state) {
 BENCHMARK(BM_RaceStepOnTestTrack)->Unit(benchmark::kMicrosecond);
 
 void BM_RaceStepByTerrainSize(benchmark::State& state) {
-    FlatGrid grid(static_cast<int>(state.range(0)));
+    TerrainFixture grid = FlatGrid(static_cast<int>(state.range(0)));
     PrepareRace(nullptr);
     neTriangleMesh mesh = grid.Mesh();
     gSimulator->SetTerrainMesh(&mesh);
@@ -92,7 +63,7 @@ BENCHMARK(BM_RaceStepByTerrainSize)->Arg(4)->Arg(16)->Arg(64)->Arg(128)->Arg(180
 // Cars fast enough at the slowest race frames that every simulator step sweeps them against the
 // terrain (a step moves them further than their centre lies inside their boxes).
 void BM_RaceStepFastCarsAtTheSlowestFrames(benchmark::State& state) {
-    FlatGrid grid(64);
+    TerrainFixture grid = FlatGrid(64);
     PrepareRace(nullptr);
     neTriangleMesh mesh = grid.Mesh();
     gSimulator->SetTerrainMesh(&mesh);
@@ -116,7 +87,7 @@ void BM_RaceStepFastCarsAtTheSlowestFrames(benchmark::State& state) {
 BENCHMARK(BM_RaceStepFastCarsAtTheSlowestFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_TerrainBuildBySize(benchmark::State& state) {
-    FlatGrid grid(static_cast<int>(state.range(0)));
+    TerrainFixture grid = FlatGrid(static_cast<int>(state.range(0)));
     neV3 gravity = neV3::Make(0, -8, 0);
     neSimulator* sim = neSimulator::CreateSimulator(RaceSimulatorSizeInfo(), nullptr, &gravity);
     neTriangleMesh mesh = grid.Mesh();

@@ -12,7 +12,7 @@
 #include "graphics/texture.h"
 #include "platform/bmp_image.h"
 #include "platform/gl.h"
-#include "platform/win32.h"
+#include "tests/renderer_test_context.h"
 
 namespace fs = std::filesystem;
 
@@ -77,10 +77,6 @@ void BM_DecodeBaseTextures(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeBaseTextures)->Unit(benchmark::kMillisecond);
 
-LRESULT BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // The game's own loaders with mipmap building and upload: LoadBmpTextures, LoadTgaTextures and the
 // start-up pictures, as the loading frame and InitRenderer run them.
 void BM_LoadBaseTexturesIntoGl(benchmark::State& state) {
@@ -89,45 +85,26 @@ void BM_LoadBaseTexturesIntoGl(benchmark::State& state) {
         state.SkipWithError("no base/ folder above the working directory");
         return;
     }
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = BenchWindowProc;
-    windowClass.lpszClassName = "VellrunTextureBench";
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "VellrunTextureBench", "bench", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr,
-                                  nullptr, nullptr, nullptr);
-    HDC dc = window ? GetDC(window) : nullptr;
-    PIXELFORMATDESCRIPTOR format = {};
-    format.nSize = sizeof format;
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.cColorBits = 32;
-    format.cDepthBits = 24;
-    const int chosen = dc ? ChoosePixelFormat(dc, &format) : 0;
-    HGLRC context = (chosen && SetPixelFormat(dc, chosen, &format)) ? wglCreateContext(dc) : nullptr;
-    if (context == nullptr || !wglMakeCurrent(dc, context)) {
+    test_gl::Context context;
+    if (!context.Create(64, 64)) {
         state.SkipWithError("no OpenGL context (run under Xvfb)");
-    } else {
-        const fs::path home = fs::current_path();
-        fs::current_path(root);
-        for (auto _ : state) {
-            benchmark::DoNotOptimize(LoadBmpTextures());
-            LoadTgaTextures();
-            benchmark::DoNotOptimize(LoadStartupTextures());
-            glFinish();
-            state.PauseTiming();
-            glDeleteTextures(TEXTURE_COUNT, gTextures);
-            glDeleteTextures(STARTUP_TEXTURE_COUNT, gStartupTextures);
-            for (Texture& texture : gTgaTextures) texture.Release(true);
-            state.ResumeTiming();
-        }
-        fs::current_path(home);
-        state.counters["peak_rss_MB"] = PeakResidentMegabytes();
-        wglMakeCurrent(nullptr, nullptr);
+        return;
     }
-    if (context) wglDeleteContext(context);
-    if (dc) ReleaseDC(window, dc);
-    if (window) DestroyWindow(window);
-    UnregisterClassA("VellrunTextureBench", nullptr);
+    const fs::path home = fs::current_path();
+    fs::current_path(root);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LoadBmpTextures());
+        LoadTgaTextures();
+        benchmark::DoNotOptimize(LoadStartupTextures());
+        glFinish();
+        state.PauseTiming();
+        glDeleteTextures(TEXTURE_COUNT, gTextures);
+        glDeleteTextures(STARTUP_TEXTURE_COUNT, gStartupTextures);
+        for (Texture& texture : gTgaTextures) texture.Release(true);
+        state.ResumeTiming();
+    }
+    fs::current_path(home);
+    state.counters["peak_rss_MB"] = PeakResidentMegabytes();
 }
 BENCHMARK(BM_LoadBaseTexturesIntoGl)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -2,9 +2,9 @@
 #include "graphics/mesh_model.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "graphics/gl_extensions.h"
 #include "graphics/renderer.h"
@@ -79,12 +79,20 @@ private:
     bool mFailed;
 };
 
+// Reads a section's record count and makes its array; an empty section owns none. False when the
+// records could not fit in what is left of the file or the array cannot be had.
+template <typename T>
+bool BeginSection(ByteReader& in, size_t recordBytes, T*& records, size_t& count) {
+    count = in.U16();
+    if (in.Failed() || count * recordBytes > in.Remaining()) return false;
+    if (count == 0) return true;
+    records = new (std::nothrow) T[count];
+    return records != nullptr;
+}
+
 bool ParseVertices(ByteReader& in, MeshModel& model) {
-    const size_t count = in.U16();
-    if (in.Failed() || count * MS3D_VERTEX_BYTES > in.Remaining()) return false;
-    if (count == 0) return true;  // an empty section owns no array
-    model.vertices = new (std::nothrow) ModelVertex[count];
-    if (!model.vertices) return false;
+    size_t count = 0;
+    if (!BeginSection(in, MS3D_VERTEX_BYTES, model.vertices, count)) return false;
     model.numVertices = static_cast<int>(count);
     for (size_t i = 0; i < count; ++i) {
         ModelVertex& v = model.vertices[i];
@@ -97,11 +105,8 @@ bool ParseVertices(ByteReader& in, MeshModel& model) {
 }
 
 bool ParseTriangles(ByteReader& in, MeshModel& model) {
-    const size_t count = in.U16();
-    if (in.Failed() || count * MS3D_TRIANGLE_BYTES > in.Remaining()) return false;
-    if (count == 0) return true;  // an empty section owns no array
-    model.triangles = new (std::nothrow) ModelTriangle[count];
-    if (!model.triangles) return false;
+    size_t count = 0;
+    if (!BeginSection(in, MS3D_TRIANGLE_BYTES, model.triangles, count)) return false;
     model.numTriangles = static_cast<int>(count);
     for (size_t i = 0; i < count; ++i) {
         ModelTriangle& t = model.triangles[i];
@@ -122,11 +127,8 @@ bool ParseTriangles(ByteReader& in, MeshModel& model) {
 }
 
 bool ParseGroups(ByteReader& in, MeshModel& model) {
-    const size_t count = in.U16();
-    if (in.Failed() || count * MS3D_GROUP_FIXED_BYTES > in.Remaining()) return false;
-    if (count == 0) return true;  // an empty section owns no array
-    model.groups = new (std::nothrow) ModelGroup[count];
-    if (!model.groups) return false;
+    size_t count = 0;
+    if (!BeginSection(in, MS3D_GROUP_FIXED_BYTES, model.groups, count)) return false;
     for (size_t g = 0; g < count; ++g) {
         model.groups[g].materialIndex = -1;
         model.groups[g].numTriangles = 0;
@@ -152,11 +154,8 @@ bool ParseGroups(ByteReader& in, MeshModel& model) {
 }
 
 bool ParseMaterials(ByteReader& in, MeshModel& model) {
-    const size_t count = in.U16();
-    if (in.Failed() || count * MS3D_MATERIAL_BYTES > in.Remaining()) return false;
-    if (count == 0) return true;  // an empty section owns no array
-    model.materials = new (std::nothrow) ModelMaterial[count];
-    if (!model.materials) return false;
+    size_t count = 0;
+    if (!BeginSection(in, MS3D_MATERIAL_BYTES, model.materials, count)) return false;
     for (size_t m = 0; m < count; ++m) {
         model.materials[m].texture = 0;
         model.materials[m].textureFile = nullptr;
@@ -191,6 +190,38 @@ bool GroupMaterialsExist(const MeshModel& model) {
     for (int g = 0; g < model.numGroups; ++g)
         if (model.groups[g].materialIndex >= model.numMaterials) return false;
     return true;
+}
+
+// Sends a group's triangles with their normals and texture coordinates. With cullFar, a triangle whose
+// first corner lies beyond the cull distance of the viewer, measured across the ground, is left out.
+void SendGroup(const MeshModel& model, const ModelGroup& group, bool cullFar) {
+    const float viewerX = gViewerPosition.x;
+    const float viewerZ = gViewerPosition.z;
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < group.numTriangles; ++i) {
+        const ModelTriangle& triangle = model.triangles[group.triangleIndices[i]];
+        if (cullFar) {
+            const float* first = model.vertices[triangle.vertexIndices[0]].position;
+            const float dx = first[0] - viewerX;
+            const float dz = first[2] - viewerZ;
+            if (dx * dx + dz * dz > CULL_FAR_DISTANCE_SQ) continue;
+        }
+        for (int c = 0; c < 3; ++c) {
+            glNormal3fv(triangle.normals[c]);
+            glTexCoord2f(triangle.s[c], triangle.t[c]);
+            glVertex3fv(model.vertices[triangle.vertexIndices[c]].position);
+        }
+    }
+    glEnd();
+}
+
+// Puts 2D texturing back as a draw found it.
+void SetTexturing(GLboolean enabled) {
+    if (enabled) {
+        glEnable(GL_TEXTURE_2D);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
 }
 
 }  // namespace
@@ -249,24 +280,9 @@ bool Ms3dModel::LoadFromMemory(const unsigned char* bytes, size_t size) {
 bool Ms3dModel::Load(const char* path) {
     ReleaseAll();
     if (!path) return false;
-    FILE* file = OpenGameFile(path, "rb");
-    if (!file) return false;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    if (size < 0 || size > MS3D_MAX_FILE_BYTES || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return false;
-    }
-    unsigned char* buffer = new (std::nothrow) unsigned char[size == 0 ? 1 : static_cast<size_t>(size)];
-    if (!buffer) {
-        std::fclose(file);
-        return false;
-    }
-    const size_t got = std::fread(buffer, 1, static_cast<size_t>(size), file);
-    std::fclose(file);
-    const bool ok = got == static_cast<size_t>(size) && LoadFromMemory(buffer, got);
-    delete[] buffer;
-    return ok;
+    std::vector<unsigned char> bytes;
+    return ReadGameFile(path, static_cast<size_t>(MS3D_MAX_FILE_BYTES), &bytes) &&
+           LoadFromMemory(bytes.data(), bytes.size());
 }
 
 void MeshModel::CreateMaterialTextures() {
@@ -301,8 +317,6 @@ void CreateWhiteTexture() {
 void MeshModel::Draw(bool cullFar) {
     glDisable(GL_CULL_FACE);
     const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
-    const float viewerX = gViewerPosition.x;
-    const float viewerZ = gViewerPosition.z;
     for (int g = 0; g < numGroups; ++g) {
         const ModelGroup& group = groups[g];
         const int m = group.materialIndex;
@@ -314,28 +328,9 @@ void MeshModel::Draw(bool cullFar) {
             if (gWhiteTexture != 0) glBindTexture(GL_TEXTURE_2D, gWhiteTexture);
             glDisable(GL_TEXTURE_2D);
         }
-        glBegin(GL_TRIANGLES);
-        for (int i = 0; i < group.numTriangles; ++i) {
-            const ModelTriangle& triangle = triangles[group.triangleIndices[i]];
-            if (cullFar) {
-                const float* first = vertices[triangle.vertexIndices[0]].position;
-                const float dx = first[0] - viewerX;
-                const float dz = first[2] - viewerZ;
-                if (dx * dx + dz * dz > CULL_FAR_DISTANCE_SQ) continue;
-            }
-            for (int c = 0; c < 3; ++c) {
-                glNormal3fv(triangle.normals[c]);
-                glTexCoord2f(triangle.s[c], triangle.t[c]);
-                glVertex3fv(vertices[triangle.vertexIndices[c]].position);
-            }
-        }
-        glEnd();
+        SendGroup(*this, group, cullFar);
     }
-    if (textured) {
-        glEnable(GL_TEXTURE_2D);
-    } else {
-        glDisable(GL_TEXTURE_2D);
-    }
+    SetTexturing(textured);
 }
 
 void MeshModel::BuildFlatTriangles() {
@@ -504,22 +499,9 @@ void MeshModel::DrawSphereMapped() {
             glDisable(GL_TEXTURE_2D);
         }
         if (material.transparency <= 0.9f) continue;
-        glBegin(GL_TRIANGLES);
-        for (int i = 0; i < group.numTriangles; ++i) {
-            const ModelTriangle& triangle = triangles[group.triangleIndices[i]];
-            for (int c = 0; c < 3; ++c) {
-                glNormal3fv(triangle.normals[c]);
-                glTexCoord2f(triangle.s[c], triangle.t[c]);
-                glVertex3fv(vertices[triangle.vertexIndices[c]].position);
-            }
-        }
-        glEnd();
+        SendGroup(*this, group, false);
     }
-    if (textured) {
-        glEnable(GL_TEXTURE_2D);
-    } else {
-        glDisable(GL_TEXTURE_2D);
-    }
+    SetTexturing(textured);
     EndSphereMap();
 }
 

@@ -55,7 +55,7 @@ void SetTextColour() {
     }
 }
 
-// Draws formatted glyphs with one font; the pen starts at (x, y + lift).
+// Draws glyph numbers with one font, the pen starting at overlay (x, y).
 void DrawGlyphs(GLuint fontBase, int x, int y, const unsigned char* glyphs, int count) {
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);

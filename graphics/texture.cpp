@@ -22,25 +22,10 @@ const char* const STARTUP_FILES[STARTUP_TEXTURE_COUNT] = {
     "base/textures/tex42.bmp", "base/textures/tex41.bmp", "base/textures/tex00.bmp", "base/textures/tex40.bmp"};
 constexpr const char* LOADING_NOTICE = "          Loading, please wait...";
 
-bool ReadWholeFile(const char* file, std::vector<unsigned char>* bytes) {
-    FILE* stream = OpenGameFile(file, "rb");
-    if (stream == nullptr) return false;
-    bool ok = false;
-    long length = -1;
-    if (std::fseek(stream, 0, SEEK_END) == 0) length = std::ftell(stream);
-    if (length >= 0 && static_cast<unsigned long>(length) <= TEXTURE_MAX_FILE_BYTES &&
-        std::fseek(stream, 0, SEEK_SET) == 0) {
-        bytes->resize(static_cast<size_t>(length));
-        ok = std::fread(bytes->data(), 1, bytes->size(), stream) == bytes->size();
-    }
-    std::fclose(stream);
-    return ok;
-}
-
 bool ReadTgaFile(const char* file, TgaPicture* picture) {
     if (file == nullptr) return false;
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(file, &bytes)) return false;
+    if (!ReadGameFile(file, TEXTURE_MAX_FILE_BYTES, &bytes)) return false;
     return DecodeTga(bytes.data(), bytes.size(), picture);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr long BMP_MAX_FILE_BYTES = 512L * 1024 * 1024;
+constexpr size_t BMP_MAX_FILE_BYTES = 512u * 1024 * 1024;
 
 uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Read32(const unsigned char* p) {
@@ -116,17 +116,9 @@ AUX_RGBImageRec* DecodeBmpImage(const unsigned char* bytes, size_t size) {
 AUX_RGBImageRec* auxDIBImageLoadA(const char* file) {
     if (file == nullptr) return nullptr;
     AUX_RGBImageRec* image = nullptr;
-    FILE* stream = OpenGameFile(file, "rb");
-    if (stream != nullptr) {
-        long length = -1;
-        if (std::fseek(stream, 0, SEEK_END) == 0) length = std::ftell(stream);
-        if (length > 0 && length <= BMP_MAX_FILE_BYTES && std::fseek(stream, 0, SEEK_SET) == 0) {
-            std::vector<unsigned char> bytes(static_cast<size_t>(length));
-            if (std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size())
-                image = DecodeBmpImage(bytes.data(), bytes.size());
-        }
-        std::fclose(stream);
-    }
+    std::vector<unsigned char> bytes;
+    if (ReadGameFile(file, BMP_MAX_FILE_BYTES, &bytes) && !bytes.empty())
+        image = DecodeBmpImage(bytes.data(), bytes.size());
     if (image == nullptr) {
         char text[512];
         std::snprintf(text, sizeof text, "Could not read the bitmap %s", file);

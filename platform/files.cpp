@@ -1,4 +1,4 @@
-// File access for the game's data: portable paths and whole-file replacement.
+// File access for the game's data: portable paths, whole-file reads and whole-file replacement.
 #include "platform/files.h"
 
 #include <sys/stat.h>
@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 std::string NativePath(const char* path) {
     std::string native = path ? path : "";
@@ -17,6 +18,25 @@ std::string NativePath(const char* path) {
 FILE* OpenGameFile(const char* path, const char* mode) {
     if (!path || !mode) return nullptr;
     return std::fopen(NativePath(path).c_str(), mode);
+}
+
+bool ReadGameFile(const char* path, size_t maxBytes, std::vector<unsigned char>* bytes) {
+    bytes->clear();
+    FILE* stream = OpenGameFile(path, "rb");
+    if (stream == nullptr) return false;
+    bool ok = false;
+    long length = -1;
+    if (std::fseek(stream, 0, SEEK_END) == 0) length = std::ftell(stream);
+    if (length >= 0 && static_cast<unsigned long>(length) <= maxBytes && std::fseek(stream, 0, SEEK_SET) == 0) {
+        try {
+            bytes->resize(static_cast<size_t>(length));
+            ok = std::fread(bytes->data(), 1, bytes->size(), stream) == bytes->size();
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    std::fclose(stream);
+    return ok;
 }
 
 SafeFileWriter::SafeFileWriter(const char* path) : mTarget(NativePath(path)), mStream(nullptr), mFailed(false) {

@@ -11,6 +11,7 @@
 #include "race/car.h"
 #include "race/race_state.h"
 #include "race/race_world.h"
+#include "tests/terrain_fixture.h"
 
 namespace {
 
@@ -181,32 +182,18 @@ TEST_F(CarIntegrationTest, ACarDrivenIntoAWallStopsAtItAtTheLowestRaceFrameRate)
 
 // A track model's walls may be single quads: the road under the grid and one upright quad along x
 // at z = 110, 15 units to the left of slot 0, wound either way.
-struct ThinWallTrack {
-    std::vector<neV3> vertices = {
+TerrainFixture ThinWallTrack(bool facesTheCars) {
+    TerrainFixture track;
+    track.vertices = {
         neV3::Make(-500, ROAD_Y, -500), neV3::Make(500, ROAD_Y, -500), neV3::Make(-500, ROAD_Y, 500),
         neV3::Make(500, ROAD_Y, 500),   neV3::Make(-500, ROAD_Y, 110), neV3::Make(500, ROAD_Y, 110),
         neV3::Make(500, ROAD_Y + 4, 110), neV3::Make(-500, ROAD_Y + 4, 110)};
-    std::vector<neTriangle> triangles;
-    explicit ThinWallTrack(bool facesTheCars) {
-        const int corners[4][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {4, 6, 7}};  // road up, wall +z
-        for (int k = 0; k < 4; ++k) {
-            neTriangle t;
-            bool flip = k >= 2 && !facesTheCars;
-            t.indices[0] = corners[k][0];
-            t.indices[1] = corners[k][flip ? 2 : 1];
-            t.indices[2] = corners[k][flip ? 1 : 2];
-            triangles.push_back(t);
-        }
-    }
-    neTriangleMesh Mesh() {
-        neTriangleMesh mesh;
-        mesh.vertices = vertices.data();
-        mesh.vertexCount = static_cast<s32>(vertices.size());
-        mesh.triangles = triangles.data();
-        mesh.triangleCount = static_cast<s32>(triangles.size());
-        return mesh;
-    }
-};
+    track.AddTriangle(0, 2, 1);  // the road faces up
+    track.AddTriangle(1, 2, 3);
+    track.AddTriangle(4, 5, 6, !facesTheCars);  // the wall faces +z, toward the cars
+    track.AddTriangle(4, 6, 7, !facesTheCars);
+    return track;
+}
 
 TEST_F(CarIntegrationTest, ACarSlidingIntoAThinWallStaysOnItsSideAtTheLowestRaceFrameRate) {
     struct Row {
@@ -221,7 +208,7 @@ TEST_F(CarIntegrationTest, ACarSlidingIntoAThinWallStaysOnItsSideAtTheLowestRace
         SCOPED_TRACE(testing::Message() << (row.facesTheCars ? "facing" : "facing away") << " at "
                                         << row.velocity.x << ", " << row.velocity.z);
         ASSERT_TRUE(SetUpRace());
-        ThinWallTrack wall(row.facesTheCars);
+        TerrainFixture wall = ThinWallTrack(row.facesTheCars);
         neTriangleMesh mesh = wall.Mesh();
         gSimulator->SetTerrainMesh(&mesh);
         Run(100, 1.0f);

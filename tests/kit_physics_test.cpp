@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "physics/tokamak.h"
+#include "tests/terrain_fixture.h"
 
 namespace {
 
@@ -13,40 +14,8 @@ constexpr float HALF_PI = 1.5707963f;
 
 neV3 V(float x, float y, float z) { return neV3::Make(x, y, z); }
 
-// A square of side 2 x half at height y split into grid x grid quads, each as two triangles,
-// wound to face up or down.
-struct FlatTerrain {
-    std::vector<neV3> vertices;
-    std::vector<neTriangle> triangles;
-
-    FlatTerrain(float half, float y, int grid, bool faceUp) {
-        for (int j = 0; j <= grid; ++j)
-            for (int i = 0; i <= grid; ++i)
-                vertices.push_back(V(-half + 2 * half * i / grid, y, -half + 2 * half * j / grid));
-        for (int j = 0; j < grid; ++j)
-            for (int i = 0; i < grid; ++i) {
-                int a = j * (grid + 1) + i, b = a + 1, c = a + grid + 1, d = c + 1;
-                // (a, c, b) faces +y: (c - a) x (b - a) = +z x +x = +y.
-                Add(a, c, b, faceUp);
-                Add(b, c, d, faceUp);
-            }
-    }
-    void Add(int a, int b, int c, bool faceUp) {
-        neTriangle t;
-        t.indices[0] = a;
-        t.indices[1] = faceUp ? b : c;
-        t.indices[2] = faceUp ? c : b;
-        triangles.push_back(t);
-    }
-    neTriangleMesh Mesh() {
-        neTriangleMesh mesh;
-        mesh.vertices = vertices.data();
-        mesh.vertexCount = static_cast<s32>(vertices.size());
-        mesh.triangles = triangles.data();
-        mesh.triangleCount = static_cast<s32>(triangles.size());
-        return mesh;
-    }
-};
+// Flat ground at y = 0 around the origin.
+TerrainFixture Ground(float half, int cells, bool faceUp = true) { return FlatTerrain(0, 0, half, 0, cells, faceUp); }
 
 // Pushes with a fixed force and torque and counts its calls per body.
 struct PushCallback : neRigidBodyControllerCallback {
@@ -74,8 +43,16 @@ protected:
         ASSERT_NE(sim, nullptr);
         for (int m = 0; m < 5; ++m) sim->SetMaterial(m, 0.0f, 0.1f);
     }
-    void TearDown() override {
+    void DestroyWorld() {
         if (sim) neSimulator::DestroySimulator(sim);
+        sim = nullptr;
+    }
+    void TearDown() override { DestroyWorld(); }
+    // The kit copies the mesh, so the tables may go once it is set.
+    void SetTerrain(TerrainFixture terrain, s32 material = 0) {
+        for (neTriangle& t : terrain.triangles) t.materialID = material;
+        neTriangleMesh mesh = terrain.Mesh();
+        sim->SetTerrainMesh(&mesh);
     }
     neRigidBody* Box(neV3 pos, neV3 size, float mass) {
         neRigidBody* body = sim->CreateRigidBody();
@@ -121,8 +98,7 @@ TEST_F(KitTest, CallbackRunsOncePerSubStepForEveryBody) {
         sim->Advance(0.028f, steps);
         for (neRigidBody* b : bodies) EXPECT_EQ(push.CallsFor(b), steps) << steps << " steps";
         EXPECT_EQ(sim->GetStepCount(), steps);
-        neSimulator::DestroySimulator(sim);
-        sim = nullptr;
+        DestroyWorld();
     }
 }
 
@@ -149,9 +125,7 @@ TEST_F(KitTest, LineSensorDepthAndNormalOnFlatTerrainOfEitherWinding) {
     };
     for (const ProbeRow& row : rows) {
         MakeWorld(V(0, 0, 0));
-        FlatTerrain terrain(20, 0, 2, row.faceUp);
-        neTriangleMesh mesh = terrain.Mesh();
-        sim->SetTerrainMesh(&mesh);
+        SetTerrain(Ground(20, 2, row.faceUp));
         neRigidBody* body = Box(V(1, row.bodyY, 2), V(1, 0.2f, 1), 10);
         neSensor* sensor = DownProbe(body, V(0.5f, 0, 0.25f), 1.0f);
         sim->Advance(0.001f, 1);
@@ -170,8 +144,7 @@ TEST_F(KitTest, LineSensorDepthAndNormalOnFlatTerrainOfEitherWinding) {
             EXPECT_NEAR(p.z, 2.25f, 1e-3f);
             EXPECT_EQ(sensor->GetDetectRigidBody(), nullptr);
         }
-        neSimulator::DestroySimulator(sim);
-        sim = nullptr;
+        DestroyWorld();
     }
 }
 
@@ -209,9 +182,7 @@ TEST_F(KitTest, SensorsIterateInCreationOrder) {
 
 TEST_F(KitTest, RotationColumnsAfterAPositiveYawOfAQuarterTurn) {
     MakeWorld(V(0, 0, 0));
-    FlatTerrain terrain(20, 0, 1, true);
-    neTriangleMesh mesh = terrain.Mesh();
-    sim->SetTerrainMesh(&mesh);
+    SetTerrain(Ground(20, 1));
     neRigidBody* body = Box(V(0, 1, 0), V(1, 0.2f, 1), 10);
     neSensor* sensor = DownProbe(body, V(2, 0, 0), 2.0f);
     neM3 yaw;
@@ -329,9 +300,7 @@ TEST_F(KitTest, AngularMomentumUsesTheWorldInertia) {
 
 TEST_F(KitTest, ABodyHeldAtRestForALongTimeStillMovesWhenPushed) {
     MakeWorld(V(0, -8, 0));
-    FlatTerrain terrain(50, 0, 4, true);
-    neTriangleMesh mesh = terrain.Mesh();
-    sim->SetTerrainMesh(&mesh);
+    SetTerrain(Ground(50, 4));
     neRigidBody* body = Box(V(0, 0.5f, 0), V(2, 1, 2), 100);
     PushCallback push;
     body->AddController(&push, 0);
@@ -349,9 +318,7 @@ TEST_F(KitTest, ABoxSlidingOnFrictionlessTerrainKeepsItsSpeed) {
     const neV3 velocities[] = {V(5, 0, 0), V(3, 0, 4), V(-2, 0, 7)};
     for (const neV3& v0 : velocities) {
         MakeWorld(V(0, -8, 0));
-        FlatTerrain terrain(100, 0, 16, true);  // many inner edges to slide across
-        neTriangleMesh mesh = terrain.Mesh();
-        sim->SetTerrainMesh(&mesh);
+        SetTerrain(Ground(100, 16));  // many inner edges to slide across
         neRigidBody* body = Box(V(0, 0.5f, 0), V(2, 1, 2), 100);
         for (int i = 0; i < 20; ++i) sim->Advance(0.028f, 4);  // settle
         body->SetVelocity(v0);
@@ -360,34 +327,18 @@ TEST_F(KitTest, ABoxSlidingOnFrictionlessTerrainKeepsItsSpeed) {
         float speed = std::sqrt(v.x * v.x + v.z * v.z);
         EXPECT_NEAR(speed, v0.Length(), 0.02f * v0.Length());
         EXPECT_NEAR(body->GetPos().y, 0.5f, 0.05f);
-        neSimulator::DestroySimulator(sim);
-        sim = nullptr;
+        DestroyWorld();
     }
 }
 
 // A wall of zero thickness, as a track model draws it: one upright quad across x at z = 0.
-struct ThinWall {
-    std::vector<neV3> vertices = {V(-50, -10, 0), V(50, -10, 0), V(50, 10, 0), V(-50, 10, 0)};
-    std::vector<neTriangle> triangles;
-    explicit ThinWall(bool facesPlusZ) {
-        const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};  // (1 - 0) x (2 - 0) faces +z
-        for (const auto& corner : corners) {
-            neTriangle t;
-            t.indices[0] = corner[0];
-            t.indices[1] = facesPlusZ ? corner[1] : corner[2];
-            t.indices[2] = facesPlusZ ? corner[2] : corner[1];
-            triangles.push_back(t);
-        }
-    }
-    neTriangleMesh Mesh() {
-        neTriangleMesh mesh;
-        mesh.vertices = vertices.data();
-        mesh.vertexCount = 4;
-        mesh.triangles = triangles.data();
-        mesh.triangleCount = 2;
-        return mesh;
-    }
-};
+TerrainFixture ThinWall(bool facesPlusZ) {
+    TerrainFixture wall;
+    wall.vertices = {V(-50, -10, 0), V(50, -10, 0), V(50, 10, 0), V(-50, 10, 0)};
+    wall.AddTriangle(0, 1, 2, !facesPlusZ);  // (1 - 0) x (2 - 0) faces +z
+    wall.AddTriangle(0, 2, 3, !facesPlusZ);
+    return wall;
+}
 
 struct TunnelRow {
     bool facesPlusZ;
@@ -405,9 +356,7 @@ TEST_F(KitTest, AFastBoxStopsAtAThinWallInLongSubSteps) {
     };
     for (const TunnelRow& row : rows) {
         MakeWorld(V(0, 0, 0));
-        ThinWall wall(row.facesPlusZ);
-        neTriangleMesh mesh = wall.Mesh();
-        sim->SetTerrainMesh(&mesh);
+        SetTerrain(ThinWall(row.facesPlusZ));
         neRigidBody* body = Box(V(0, 0, row.startZ), V(6, 1, 2.6f), 100);
         body->SetVelocity(row.velocity);
         float nearest = 1e9f;
@@ -424,8 +373,7 @@ TEST_F(KitTest, AFastBoxStopsAtAThinWallInLongSubSteps) {
         if (row.velocity.x != 0) {
             EXPECT_GT(body->GetPos().x * row.velocity.x, 0.0f);
         }
-        neSimulator::DestroySimulator(sim);
-        sim = nullptr;
+        DestroyWorld();
     }
 }
 
@@ -433,9 +381,7 @@ TEST_F(KitTest, ASlowBoxIsLeftToTheEngineAndAFastOneStillSlidesOnTheGround) {
     // Moving less than its centre lies inside its box in a step, nothing is swept; a box pressed
     // on the ground at speed keeps its speed along it.
     MakeWorld(V(0, -8, 0));
-    FlatTerrain terrain(200, 0, 8, true);
-    neTriangleMesh mesh = terrain.Mesh();
-    sim->SetTerrainMesh(&mesh);
+    SetTerrain(Ground(200, 8));
     neRigidBody* body = Box(V(0, 0.5f, 0), V(2, 1, 2), 100);
     for (int i = 0; i < 20; ++i) sim->Advance(0.028f, 4);
     body->SetVelocity(V(60, -0.5f, 0));
@@ -457,10 +403,7 @@ TEST_F(KitTest, ContactFrictionIsTheMeanOfTheTwoMaterials) {
         MakeWorld(V(0, -10, 0));
         sim->SetMaterial(1, row.terrainFriction, 0);
         sim->SetMaterial(2, row.boxFriction, 0);
-        FlatTerrain terrain(100, 0, 4, true);
-        for (neTriangle& t : terrain.triangles) t.materialID = 1;
-        neTriangleMesh mesh = terrain.Mesh();
-        sim->SetTerrainMesh(&mesh);
+        SetTerrain(Ground(100, 4), 1);
         neRigidBody* body = Box(V(0, 0.5f, 0), V(2, 1, 2), 100);
         body->BeginIterateGeometry();
         body->GetNextGeometry()->SetMaterialIndex(2);
@@ -470,8 +413,7 @@ TEST_F(KitTest, ContactFrictionIsTheMeanOfTheTwoMaterials) {
         float expected = 8 - row.combined * 10 * 0.5f;
         EXPECT_NEAR(body->GetVelocity().x, expected, 0.25f)
             << "friction " << row.terrainFriction << " against " << row.boxFriction;
-        neSimulator::DestroySimulator(sim);
-        sim = nullptr;
+        DestroyWorld();
     }
 }
 
@@ -489,10 +431,7 @@ TEST_F(KitTest, ContactRestitutionIsTheMeanOfTheTwoMaterials) {
         MakeWorld(V(0, -10, 0));
         sim->SetMaterial(1, 0, row.terrainRestitution);
         sim->SetMaterial(2, 0, row.boxRestitution);
-        FlatTerrain terrain(50, 0, 2, true);
-        for (neTriangle& t : terrain.triangles) t.materialID = 1;
-        neTriangleMesh mesh = terrain.Mesh();
-        sim->SetTerrainMesh(&mesh);
+        SetTerrain(Ground(50, 2), 1);
         neRigidBody* body = Box(V(0, 0.6f, 0), V(1, 1, 1), 10);
         body->BeginIterateGeometry();
         body->GetNextGeometry()->SetMaterialIndex(2);
@@ -505,8 +444,7 @@ TEST_F(KitTest, ContactRestitutionIsTheMeanOfTheTwoMaterials) {
         if (row.combined == 0) baseline = rebound;
         EXPECT_NEAR(rebound - baseline, 6 * row.combined, 0.3f)
             << row.terrainRestitution << " against " << row.boxRestitution;
-        neSimulator::DestroySimulator(sim);
-        sim = nullptr;
+        DestroyWorld();
     }
 }
 
@@ -562,9 +500,7 @@ TEST_F(KitTest, AnEmptyTerrainMakesNoShapeAndBodiesFall) {
 
 TEST_F(KitTest, SetPosTeleportsWakesAndKeepsVelocity) {
     MakeWorld(V(0, -8, 0));
-    FlatTerrain terrain(50, 0, 2, true);
-    neTriangleMesh mesh = terrain.Mesh();
-    sim->SetTerrainMesh(&mesh);
+    SetTerrain(Ground(50, 2));
     neRigidBody* body = Box(V(0, 0.5f, 0), V(2, 1, 2), 100);
     for (int i = 0; i < 400; ++i) sim->Advance(0.028f, 4);
     EXPECT_TRUE(body->IsIdle());  // without a controller the engine may let it sleep

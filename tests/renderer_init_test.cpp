@@ -37,6 +37,13 @@ void* LookupWithMissing(const char* name) {
     return found;
 }
 
+// From now on the context answers for every entry point but the one named (none when null).
+void LookUpProcsWithout(const char* missingProc) {
+    gMissingProcs.clear();
+    if (missingProc) gMissingProcs.insert(missingProc);
+    SetGlProcLookup(LookupWithMissing);
+}
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -305,9 +312,7 @@ TEST_F(RendererTest, EachStartUpFailureShowsExactlyItsMessages) {
         } else {
             ClearExtensionStringOverride();
         }
-        gMissingProcs.clear();
-        if (row.missingProc) gMissingProcs.insert(row.missingProc);
-        SetGlProcLookup(LookupWithMissing);
+        LookUpProcsWithout(row.missingProc);
         test_gl::RecordedBoxes().clear();
         ResetGlExtensions();
         fs::current_path(caseDir);
@@ -367,9 +372,7 @@ TEST_F(RendererTest, EachFailureStopsAtItsStep) {
         } else {
             ClearExtensionStringOverride();
         }
-        gMissingProcs.clear();
-        if (row.missingProc) gMissingProcs.insert(row.missingProc);
-        SetGlProcLookup(LookupWithMissing);
+        LookUpProcsWithout(row.missingProc);
         ResetGlExtensions();
         gGameState = STATE_RACE;
         gSelectedCar = 7;

@@ -1,4 +1,4 @@
-// A window with a current OpenGL context for drawing tests, made through the platform layer alone.
+// A window with a current OpenGL context for drawing tests and benchmarks, made through the platform layer alone.
 #pragma once
 
 #include <string>

@@ -187,24 +187,18 @@ protected:
         return Red(test_gl::ReadPixels(400, 300, 1, 1), 1, 0, 0);
     }
 
-    void WhiteReflection() {
-        const std::vector<unsigned char> white(256 * 256 * 4, 255);
+    // Fills the reflection texture with one grey level, 0 black to 255 white.
+    void FillReflection(unsigned char level) {
+        const std::vector<unsigned char> pixels(256 * 256 * 4, level);
         gl::ActiveTextureARB(GL_TEXTURE1_ARB);
         glBindTexture(GL_TEXTURE_2D, gReflectionTexture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-        gl::ActiveTextureARB(GL_TEXTURE0_ARB);
-    }
-    void BlackReflection() {
-        const std::vector<unsigned char> black(256 * 256 * 4, 0);
-        gl::ActiveTextureARB(GL_TEXTURE1_ARB);
-        glBindTexture(GL_TEXTURE_2D, gReflectionTexture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         gl::ActiveTextureARB(GL_TEXTURE0_ARB);
     }
 };
 
 TEST_F(ShaderLightProgramTest, ALampNearbyLightsAndAFarOneFadesToAmbient) {
-    BlackReflection();
+    FillReflection(0);
     const int near = LitCentre(6, 0);
     const int far = LitCentre(9000, 0);
     const int ambientOnly = 0.2 * 0.5 * 255;
@@ -213,7 +207,7 @@ TEST_F(ShaderLightProgramTest, ALampNearbyLightsAndAFarOneFadesToAmbient) {
 }
 
 TEST_F(ShaderLightProgramTest, ReflectionIsWeightedByRefInt) {
-    WhiteReflection();
+    FillReflection(255);
     const int without = LitCentre(9000, 0);
     const int with = LitCentre(9000, 1);
     EXPECT_NEAR(without, static_cast<int>(0.2 * 0.5 * 255), 4);

@@ -143,6 +143,20 @@ void PlayNote(Ring& ring, const Instrument& in, int64_t start, double gateSecond
     }
 }
 
+// The drums' noise filter: two poles in state-variable form at a fixed cutoff.
+struct DrumFilter {
+    double low = 0.0, band = 0.0;
+    double f, damping;
+    DrumFilter(double cutoff, double q) : f(2.0 * std::sin(PI * cutoff / RATE)), damping(q) {}
+    // Takes one sample and returns the high-pass output; low and band hold the others.
+    double Run(double in) {
+        low += f * band;
+        const double high = in - low - damping * band;
+        band += f * high;
+        return high;
+    }
+};
+
 void Kick(Ring& ring, int64_t at, double level) {
     const int n = static_cast<int>(0.32 * RATE);
     double phase = 0.0;
@@ -157,14 +171,12 @@ void Kick(Ring& ring, int64_t at, double level) {
 void Snare(Ring& ring, int64_t at, double level, uint32_t seed) {
     Noise noise(seed);
     const int n = static_cast<int>(0.24 * RATE);
-    double low = 0.0, band = 0.0;
-    const double f = 2.0 * std::sin(PI * 3200.0 / RATE);
+    DrumFilter filter(3200.0, 0.9);
     for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / RATE;
-        low += f * band;
-        const double high = noise.Next() - low - 0.9 * band;
-        band += f * high;
-        const double v = 0.55 * std::sin(TWO_PI * 188.0 * t) * std::exp(-t / 0.045) + 0.8 * band * std::exp(-t / 0.07);
+        filter.Run(noise.Next());
+        const double v =
+            0.55 * std::sin(TWO_PI * 188.0 * t) * std::exp(-t / 0.045) + 0.8 * filter.band * std::exp(-t / 0.07);
         ring.Add(at + i, static_cast<float>(v * level * std::min(1.0, i / 20.0)), 0.68f, 0.73f, 0.15f);
     }
 }
@@ -172,34 +184,28 @@ void Snare(Ring& ring, int64_t at, double level, uint32_t seed) {
 void Clap(Ring& ring, int64_t at, double level, uint32_t seed) {
     Noise noise(seed);
     const int n = static_cast<int>(0.25 * RATE);
-    double low = 0.0, band = 0.0;
-    const double f = 2.0 * std::sin(PI * 1400.0 / RATE);
+    DrumFilter filter(1400.0, 0.7);
     for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / RATE;
-        low += f * band;
-        const double high = noise.Next() - low - 0.7 * band;
-        band += f * high;
+        filter.Run(noise.Next());
         double env = std::exp(-t / 0.09);
         for (int k = 0; k < 3; ++k) {
             const double since = t - 0.011 * k;
             if (since >= 0.0) env += std::exp(-since / 0.004);
         }
-        ring.Add(at + i, static_cast<float>(band * env * level * 0.6), 0.72f, 0.69f, 0.25f);
+        ring.Add(at + i, static_cast<float>(filter.band * env * level * 0.6), 0.72f, 0.69f, 0.25f);
     }
 }
 
 void Hat(Ring& ring, int64_t at, double level, double decay, uint32_t seed, double pan) {
     Noise noise(seed);
     const int n = static_cast<int>(decay * 5.0 * RATE);
-    double low = 0.0, band = 0.0;
-    const double f = 2.0 * std::sin(PI * 6000.0 / RATE);
+    DrumFilter filter(6000.0, 0.5);
     float panLeft, panRight;
     PanGains(pan, &panLeft, &panRight);
     for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / RATE;
-        low += f * band;
-        const double high = noise.Next() - low - 0.5 * band;
-        band += f * high;
+        const double high = filter.Run(noise.Next());
         const double v = high * std::exp(-t / decay) * std::min(1.0, i / 30.0);
         ring.Add(at + i, static_cast<float>(v * level * 0.5), panLeft, panRight, 0.1f);
     }
