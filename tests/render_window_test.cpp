@@ -187,6 +187,11 @@ TEST_F(RenderWindowTest, ResizeViewSetsViewportAndProjection) {
         {STATE_GARAGE, 50.0f, 800, 600, 35.0, 100.0, 600},
         {STATE_RACE, 0.0f, 640, 480, 80.0, 8000.0, 480},
         {STATE_RACE, 20.0f, 640, 480, 90.0, 8000.0, 480},
+        // A half turn or more would give no projection at all: the view stops short of it.
+        {STATE_RACE, 197.0f, 640, 480, 178.5, 8000.0, 480},
+        {STATE_RACE, 198.0f, 640, 480, 179.0, 8000.0, 480},
+        {STATE_RACE, 1.0e6f, 640, 480, 179.0, 8000.0, 480},
+        {STATE_RACE, std::nanf(""), 640, 480, 179.0, 8000.0, 480},
         {STATE_MAIN_MENU, 0.0f, 640, 0, 35.0, 100.0, 1},
     };
     for (const Row& row : rows) {
