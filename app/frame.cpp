@@ -6,6 +6,8 @@
 #include "audio/music_rule.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
+#include "frontend/menu_input.h"
+#include "frontend/menu_screens.h"
 #include "graphics/math.h"
 #include "graphics/mesh_model.h"
 #include "graphics/text.h"
@@ -109,6 +111,9 @@ void RunMenuFrame() {
     ResizeViewToDisplayMode();
     glLightfv(GL_LIGHT1, GL_POSITION, gMenuLightPosition);
     UpdateMenuMusic();
+    DrawMenu();
+    // Hovering follows the cursor also when the mouse stands still and no message arrives.
+    RunMenuHover();
 }
 
 void DrawFrameRate() {

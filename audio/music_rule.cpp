@@ -52,7 +52,12 @@ void StartRaceMusic(int r) {
 void PauseRaceMusic() { gRaceMusic.Stop(); }
 
 void ContinueRaceMusic() {
-    if (gMusicOn) gRaceMusic.Play();
+    if (gMusicOn) {
+        // A focus change in the pause menu plays the menu music and asks for it again; the race has its own.
+        gMenuMusic.Rewind();
+        gMenuMusicRestartPending = false;
+        gRaceMusic.Play();
+    }
     gMusicFade = MUSIC_FADE_START;
 }
 

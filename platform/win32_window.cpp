@@ -486,7 +486,7 @@ BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     bool fullscreen = sGameModeSet && (deviceContext->style & WS_POPUP);
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
-    if (!(deviceContext->style & WS_POPUP)) flags |= SDL_WINDOW_RESIZABLE;
+    if (!(deviceContext->style & WS_POPUP) && (deviceContext->style & WS_THICKFRAME)) flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* sdl = SDL_CreateWindow(deviceContext->title.c_str(), fullscreen ? 0 : SDL_WINDOWPOS_CENTERED,
                                        fullscreen ? 0 : SDL_WINDOWPOS_CENTERED, deviceContext->clientWidth,
                                        deviceContext->clientHeight, flags);
@@ -574,6 +574,18 @@ BOOL GetCursorPos(POINT* point) {
     if (sVideoReady) SDL_GetGlobalMouseState(&x, &y);
     point->x = x;
     point->y = y;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point) {
+    if (!IsWindow(window) || !point) return FALSE;
+    if (window->sdl) {
+        // SDL keeps the client area's position on the screen, also for a window the desktop moved.
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window->sdl, &x, &y);
+        point->x -= x;
+        point->y -= y;
+    }
     return TRUE;
 }
 

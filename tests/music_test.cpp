@@ -754,6 +754,37 @@ TEST_F(MusicRuleTest, ScriptedSessionFollowsTheRule) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// Switching away and back in the pause menu plays the menu music; Continue leaves only the race music,
+// also after the menu music had faded in and while its restart is still asked for.
+TEST_F(MusicRuleTest, ContinueAfterAFocusChangeLeavesNoMenuMusic) {
+    gLoadingPhase = false;
+    gFramesPerSecond = 60.0f;
+    OpenMenuMusic();
+    gGameState = STATE_RACE;
+    StartRaceMusic(1);
+    RaceFrames(50);
+    PauseRaceMusic();
+    gGameState = STATE_PAUSE;
+    SilenceMusicOnDeactivate();
+    ResumeMusicOnActivate();
+    EXPECT_EQ(Menu(), AL_PLAYING);
+    gFramesPerSecond = 10.0f;  // slow frames: the restart request stays
+    MenuFrames(700);
+    ASSERT_GT(SourceGain(gMenuMusic.source), 0.0f);
+    ASSERT_TRUE(gMenuMusicRestartPending);
+
+    gGameState = STATE_RACE;
+    ContinueRaceMusic();
+    EXPECT_EQ(Menu(), AL_INITIAL);
+    EXPECT_EQ(Race(), AL_PLAYING);
+    gFramesPerSecond = 60.0f;
+    RaceFrames(20);
+    EXPECT_EQ(Menu(), AL_INITIAL) << "nothing asks the menu music back during the race";
+    EXPECT_EQ(Race(), AL_PLAYING);
+    gGameState = STATE_MAIN_MENU;
+    EndRaceMusic();
+}
+
 uint64_t gMusicClockNanoseconds = 0;
 uint64_t MusicTestClock() { return gMusicClockNanoseconds; }
 

@@ -59,11 +59,12 @@ public:
 
     pid_t Pid() const { return mPid; }
 
-    // Focuses the game's window and types keys into it through the X server (xdotool key names).
+    // Focuses the game's window and presses a key through the X server (an xdotool key name), held for a
+    // moment as a player holds it, so that a frame sees it down.
     bool PressKeys(const std::string& keys) {
         std::string window = "$(xdotool search --onlyvisible --pid " + std::to_string(mPid) + " | tail -1)";
-        std::string command = "w=" + window + "; [ -n \"$w\" ] && xdotool windowfocus --sync $w && xdotool key " + keys +
-                              " >/dev/null 2>&1";
+        std::string command = "w=" + window + "; [ -n \"$w\" ] && xdotool windowfocus --sync $w && xdotool keydown " +
+                              keys + " && sleep 0.15 && xdotool keyup " + keys + " >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
     }
 

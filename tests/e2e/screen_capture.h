@@ -100,10 +100,34 @@ bool WaitForScreen(Test test, double seconds) {
     return false;
 }
 
-// Waits until the loading notice has come and gone, which is when the game has loaded its data.
+// Pixels of the band along the bottom where the loading notice is printed that differ clearly between
+// two screens of the same size.
+inline int NoticeBandChanges(const ScreenImage& a, const ScreenImage& b) {
+    if (a.width != b.width || a.height != b.height) return a.width * a.height;
+    int count = 0;
+    for (int y = a.height - 60; y < a.height - 5; ++y) {
+        for (int x = 150; x < 700 && x < a.width; ++x) {
+            const unsigned char* p = a.At(x, y);
+            const unsigned char* q = b.At(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60) ++count;
+        }
+    }
+    return count;
+}
+
+// Waits until the loading notice has come and the picture under it has gone, which is when the game has
+// loaded its data and shows its first menu (whose buttons stand where the notice was).
 inline bool WaitUntilLoaded(double seconds) {
     auto start = std::chrono::steady_clock::now();
-    if (!WaitForScreen([](const ScreenImage& s) { return LoadingNoticePixels(s) >= 100; }, seconds)) return false;
+    ScreenImage notice;
+    if (!WaitForScreen(
+            [&notice](const ScreenImage& s) {
+                if (LoadingNoticePixels(s) < 100) return false;
+                notice = s;
+                return true;
+            },
+            seconds))
+        return false;
     double left = seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WaitForScreen([](const ScreenImage& s) { return LoadingNoticePixels(s) < 100; }, left);
+    return WaitForScreen([&notice](const ScreenImage& s) { return NoticeBandChanges(notice, s) > 2000; }, left);
 }
