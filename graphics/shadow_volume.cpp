@@ -115,7 +115,9 @@ void BuildShadowConnectivity(ShadowMesh* mesh) {
     std::vector<int> same(static_cast<size_t>(vertices));
     for (int v = 0; v < vertices; ++v) {
         const std::array<float, 3> place = {mesh->vertices[v][0], mesh->vertices[v][1], mesh->vertices[v][2]};
-        same[static_cast<size_t>(v)] = byPlace.emplace(place, v).first->second;
+        // A place that is not a number compares with nothing, and stays a vertex of its own.
+        const bool comparable = !std::isnan(place[0]) && !std::isnan(place[1]) && !std::isnan(place[2]);
+        same[static_cast<size_t>(v)] = comparable ? byPlace.emplace(place, v).first->second : v;
     }
     auto edgeKey = [&](int from, int to) {
         return (static_cast<uint64_t>(same[static_cast<size_t>(from)]) << 32) |
