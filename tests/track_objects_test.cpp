@@ -171,7 +171,7 @@ protected:
 };
 
 TEST_F(TrackObjectBodyTest, ABoxBodyWithTheGivenSizeMassAndPlaceAndNoController) {
-    ASSERT_TRUE(SetUpRace());
+    ASSERT_TRUE(SetUpRace(1));
     const s32 before = gSimulator->GetRigidBodyCount();
     ASSERT_TRUE(CreateTrackObjectBody(10, 20, -30, 2, 1, 4, 10, 3));
     neRigidBody* body = gTrackObjects[3].body;
@@ -206,7 +206,7 @@ TEST_F(TrackObjectBodyTest, ABoxBodyWithTheGivenSizeMassAndPlaceAndNoController)
 
 TEST_F(TrackObjectBodyTest, NoBodyWithoutAWorldOrOutsideTheTable) {
     EXPECT_FALSE(CreateTrackObjectBody(0, 0, 0, 1, 1, 1, 1, 0));
-    ASSERT_TRUE(SetUpRace());
+    ASSERT_TRUE(SetUpRace(1));
     const s32 before = gSimulator->GetRigidBodyCount();
     EXPECT_FALSE(CreateTrackObjectBody(0, 0, 0, 1, 1, 1, 1, -1));
     EXPECT_FALSE(CreateTrackObjectBody(0, 0, 0, 1, 1, 1, 1, MAX_TRACK_OBJECTS));
@@ -215,7 +215,7 @@ TEST_F(TrackObjectBodyTest, NoBodyWithoutAWorldOrOutsideTheTable) {
 
 // The race world's pools hold the four cars and 40 two-geometry objects; the next is refused whole.
 TEST_F(TrackObjectBodyTest, AWorldWithoutRoomMakesNoHalfBody) {
-    ASSERT_TRUE(SetUpRace());
+    ASSERT_TRUE(SetUpRace(1));
     int made = 0;
     while (made < MAX_TRACK_OBJECTS && CreateTrackObjectBody(0, static_cast<float>(made) * 3, 0, 1, 1, 1, 1, made))
         ++made;
@@ -226,7 +226,7 @@ TEST_F(TrackObjectBodyTest, AWorldWithoutRoomMakesNoHalfBody) {
 }
 
 TEST_F(TrackObjectBodyTest, TheWorldTakesTheBodiesWithItWhenItGoes) {
-    ASSERT_TRUE(SetUpRace());
+    ASSERT_TRUE(SetUpRace(1));
     gTrackObjectCount = 2;
     ASSERT_TRUE(CreateTrackObjectBody(0, 0, 0, 1, 1, 1, 1, 0));
     ASSERT_TRUE(CreateTrackObjectBody(5, 0, 0, 1, 1, 1, 1, 1));
@@ -235,7 +235,7 @@ TEST_F(TrackObjectBodyTest, TheWorldTakesTheBodiesWithItWhenItGoes) {
     EXPECT_EQ(gTrackObjects[1].body, nullptr);
     ApplyTrackObjectTransforms();  // touches no freed body
     // A new race's world starts without them.
-    ASSERT_TRUE(SetUpRace());
+    ASSERT_TRUE(SetUpRace(1));
     EXPECT_EQ(gTrackObjects[0].body, nullptr);
 }
 
@@ -246,7 +246,7 @@ TEST(TrackObjectLoops, DrawNothingAndLeaveTheModelViewAsTheyFoundIt) {
     MeshModel* collision = gTrackCollisionModel;
     gSoundOn = false;
     gTrackCollisionModel = nullptr;
-    ASSERT_TRUE(SetUpRace());
+    ASSERT_TRUE(SetUpRace(1));
     gTrackObjectCount = 2;
     gTrackObjects[0] = TrackObject{0, 100, -50, 25, nullptr};
     gTrackObjects[1] = TrackObject{0, -3, 7, 9, nullptr};
