@@ -571,7 +571,20 @@ int ShowCursor(BOOL show) {
 BOOL GetCursorPos(POINT* point) {
     if (!point) return FALSE;
     int x = 0, y = 0;
-    if (sVideoReady) SDL_GetGlobalMouseState(&x, &y);
+    if (sVideoReady) {
+        if (SDL_Window* focus = SDL_GetMouseFocus()) {
+            // Over one of our windows the pointer's place comes with the window's own motion events. SDL's
+            // global position is a cache that pointer motion alone does not always renew (a button press
+            // does), so it could lag one click behind.
+            int windowX = 0, windowY = 0;
+            SDL_GetMouseState(&x, &y);
+            SDL_GetWindowPosition(focus, &windowX, &windowY);
+            x += windowX;
+            y += windowY;
+        } else {
+            SDL_GetGlobalMouseState(&x, &y);
+        }
+    }
     point->x = x;
     point->y = y;
     return TRUE;

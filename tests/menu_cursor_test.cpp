@@ -87,6 +87,9 @@ TEST_F(MenuCursorTest, TheMenuCursorIsReadInClientCoordinates) {
     ASSERT_TRUE(SetCursorPos(120 + 160, 80 + 450));
     bool seen = false;
     for (int i = 0; i < 500 && !seen; ++i) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
         ReadMenuCursor();
         seen = gMenuCursorX == 200 && gMenuCursorY == 562;
         if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
