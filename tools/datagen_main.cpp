@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     ok &= GenerateSounds(base);
     ok &= GenerateMusic(base);
     ok &= GenerateTextures(base);
+    ok &= GenerateEffects(base);
     ok &= GenerateTestTrack(base);
     if (!ok) {
         std::fprintf(stderr, "vellrun_datagen: could not write every file under %s\n", base.c_str());
