@@ -58,6 +58,26 @@ int ParticleSubSteps(float timeFactor) {
     return static_cast<int>(extra) + 1;
 }
 
+bool SpriteCorners(const double p[3], const double camera[3], float size, double corners[4][3]) {
+    const Vector3d toCamera = Subtract3d(camera[0], camera[1], camera[2], p[0], p[1], p[2]);
+    if (Length3d(toCamera.x, toCamera.y, toCamera.z) == 0.0) return false;  // no direction to face
+    const Vector3d n = Normalize3d(toCamera.x, toCamera.y, toCamera.z);
+    const Vector3d r = Cross3d(n.x, n.y, n.z, 0.0, 1.0, 0.0);
+    const Vector3d u = Cross3d(n.x, n.y, n.z, r.x, r.y, r.z);
+    // The scaled vectors are kept in single precision, the positions in double.
+    const float scaledR[3] = {static_cast<float>(size * r.x), static_cast<float>(size * r.y),
+                              static_cast<float>(size * r.z)};
+    const float scaledU[3] = {static_cast<float>(size * u.x), static_cast<float>(size * u.y),
+                              static_cast<float>(size * u.z)};
+    for (int axis = 0; axis < 3; ++axis) {
+        corners[0][axis] = p[axis] - scaledU[axis];
+        corners[1][axis] = p[axis] + scaledR[axis];
+        corners[2][axis] = p[axis] - scaledR[axis];
+        corners[3][axis] = p[axis] + scaledU[axis];
+    }
+    return true;
+}
+
 ParticleEmitter::ParticleEmitter()
     : alive(nullptr), life(nullptr), decay(nullptr), offsetX(nullptr), offsetY(nullptr), offsetZ(nullptr),
       velocityX(nullptr), velocityY(nullptr), velocityZ(nullptr), size(nullptr), speedFactor(nullptr),
@@ -190,31 +210,22 @@ void ParticleEmitter::Draw(float x, float y, float z, float camX, float camY, fl
     else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, texture);
 
-    // Each sprite is the strip (1,0) P - U, (0,0) P + R, (1,1) P - R, (0,1) P + U, sent as its two
-    // triangles so that one batch carries the whole emitter.
+    // Each sprite is the strip of SpriteCorners, texture coordinates (1,0), (0,0), (1,1), (0,1),
+    // sent as its two triangles so that one batch carries the whole emitter.
+    const double coordinates[4][2] = {{1, 0}, {0, 0}, {1, 1}, {0, 1}};
+    const int order[6] = {0, 1, 2, 2, 1, 3};
     glBegin(GL_TRIANGLES);
     for (int p = 0; p < particleCount; ++p) {
         if (alive[p] == 0) continue;
-        const double px = static_cast<double>(x) + offsetX[p];
-        const double py = static_cast<double>(y) + offsetY[p];
-        const double pz = static_cast<double>(z) + offsetZ[p];
-        const Vector3d toCamera = Subtract3d(camX, camY, camZ, px, py, pz);
-        if (Length3d(toCamera.x, toCamera.y, toCamera.z) == 0.0) continue;  // no direction to face
-        const Vector3d n = Normalize3d(toCamera.x, toCamera.y, toCamera.z);
-        const Vector3d r = Cross3d(n.x, n.y, n.z, 0.0, 1.0, 0.0);
-        const Vector3d u = Cross3d(n.x, n.y, n.z, r.x, r.y, r.z);
-        const double s = size[p];
-        const float rx = static_cast<float>(s * r.x), ry = static_cast<float>(s * r.y), rz = static_cast<float>(s * r.z);
-        const float ux = static_cast<float>(s * u.x), uy = static_cast<float>(s * u.y), uz = static_cast<float>(s * u.z);
+        const double position[3] = {static_cast<double>(x) + offsetX[p], static_cast<double>(y) + offsetY[p],
+                                    static_cast<double>(z) + offsetZ[p]};
+        const double camera[3] = {camX, camY, camZ};
+        double corners[4][3];
+        if (!SpriteCorners(position, camera, size[p], corners)) continue;
         glColor4f(colour[0], colour[1], colour[2], life[p]);
-        const double corners[4][5] = {{1, 0, px - ux, py - uy, pz - uz},
-                                      {0, 0, px + rx, py + ry, pz + rz},
-                                      {1, 1, px - rx, py - ry, pz - rz},
-                                      {0, 1, px + ux, py + uy, pz + uz}};
-        const int order[6] = {0, 1, 2, 2, 1, 3};
         for (int k : order) {
-            glTexCoord2d(corners[k][0], corners[k][1]);
-            glVertex3d(corners[k][2], corners[k][3], corners[k][4]);
+            glTexCoord2d(coordinates[k][0], coordinates[k][1]);
+            glVertex3dv(corners[k]);
         }
     }
     glEnd();

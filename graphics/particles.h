@@ -18,6 +18,12 @@ extern ParticleRandomSource gParticleRandom;
 // Sub-steps a particle takes in one update: 1 below a time factor of 2.5, 6 from 12.5 up.
 int ParticleSubSteps(float timeFactor);
 
+// The corners of a sprite of half-diagonal size at p facing the camera point, in strip order:
+// p - size U, p + size R, p - size R, p + size U, with R = N x (0, 1, 0) and U = N x R not
+// renormalised (seen from straight above the sprite collapses to p). False, with no corners, when
+// the camera stands exactly at p.
+bool SpriteCorners(const double p[3], const double camera[3], float size, double corners[4][3]);
+
 class ParticleEmitter {
 public:
     ParticleEmitter();

@@ -226,6 +226,31 @@ TEST_F(ParticleTest, CountsAreCutToTheEmittersRange) {
     }
 }
 
+TEST(ParticleSprite, CornersFaceTheCameraAndNoneStandAtIt) {
+    struct Row {
+        const char* name;
+        double p[3], camera[3];
+        float size;
+        bool drawn;
+        double corners[4][3];  // p - U, p + R, p - R, p + U
+    };
+    const Row rows[] = {
+        {"facing along +z", {1, 2, 0}, {1, 2, 10}, 2.0f, true, {{1, 4, 0}, {-1, 2, 0}, {3, 2, 0}, {1, 0, 0}}},
+        {"facing along +x", {0, 0, 0}, {5, 0, 0}, 1.0f, true, {{0, 1, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}}},
+        {"seen from straight above it collapses", {3, 0, 3}, {3, 9, 3}, 1.5f, true,
+         {{3, 0, 3}, {3, 0, 3}, {3, 0, 3}, {3, 0, 3}}},
+        {"the camera exactly at the particle", {4, 5, 6}, {4, 5, 6}, 1.0f, false, {}},
+    };
+    for (const Row& row : rows) {
+        double corners[4][3] = {};
+        EXPECT_EQ(SpriteCorners(row.p, row.camera, row.size, corners), row.drawn) << row.name;
+        if (!row.drawn) continue;
+        for (int k = 0; k < 4; ++k)
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_NEAR(corners[k][axis], row.corners[k][axis], 1e-6) << row.name << " corner " << k;
+    }
+}
+
 // --- Effect files ---------------------------------------------------------------------------
 
 EffectFileData SampleEffect() {
