@@ -37,14 +37,14 @@ EffectFileData Smoke() {
     e.blendMode = e.blendModeAgain = 0;
     e.maxSize = 1.4f;
     e.acceleration[1] = 0.12f;  // warm exhaust rises
-    e.velocityScale[0] = 0.0012f; e.velocityScale[1] = 0.0015f; e.velocityScale[2] = 0.0012f;
+    e.velocityScale[0] = 0.001f; e.velocityScale[1] = 0.0015f; e.velocityScale[2] = 0.001f;
     e.lifeDecayScale = 1.0f;
     e.velocityRandomRange[0] = 40; e.velocityRandomRange[1] = 20; e.velocityRandomRange[2] = 40;
     e.velocityRandomOffset[0] = 20.0f; e.velocityRandomOffset[1] = 5.0f; e.velocityRandomOffset[2] = 20.0f;
-    // 55 to 125 sub-steps, always before the speed factor runs out (167), so the smoke never turns back.
+    // 50 to 100 sub-steps, always before the speed factor runs out (167), so the smoke never turns back.
     e.decayRandomRange = 100;
     e.decayDivisor = 10000.0f;
-    e.decayBase = 0.008f;
+    e.decayBase = 0.01f;
     e.sizeGrowth = 0.012f;
     e.initialSize = 0.25f;
     e.speedDecay = 0.006f;
