@@ -6,8 +6,10 @@
 
 namespace {
 
-// Cells are at least this wide: a car's probes then meet one to four cells.
-constexpr float MIN_CELL_SIZE = 8.0f;
+// Cells are about as wide as a typical triangle, within these: a car's probes then meet a few
+// cells holding a few triangles each, on a coarse road model as on a fine one.
+constexpr float MIN_CELL_SIZE = 2.0f;
+constexpr float MAX_CELL_SIZE = 8.0f;
 // At most this many cells along a side, whatever the terrain's extent.
 constexpr int MAX_CELLS_PER_SIDE = 512;
 // A few huge triangles may cover many cells; past this many entries the cells are made coarser.
@@ -27,6 +29,8 @@ bool TerrainGrid::Build(const neTriangleMesh& mesh) {
     indices.clear();
     cellStart.clear();
     cellTriangles.clear();
+    cellLow.clear();
+    cellHigh.clear();
     seen.clear();
     if (!mesh.vertices || !mesh.triangles || mesh.vertexCount <= 0 || mesh.triangleCount <= 0) return false;
     const s32 vertexCount = mesh.vertexCount;
@@ -76,7 +80,12 @@ bool TerrainGrid::Build(const neTriangleMesh& mesh) {
     }
     originX = minX;
     originZ = minZ;
-    cellSize = std::fmax(MIN_CELL_SIZE, std::fmax(maxX - minX, maxZ - minZ) / MAX_CELLS_PER_SIDE);
+    std::vector<float> extents;
+    extents.reserve(bounds.size());
+    for (const Bounds& box : bounds) extents.push_back(std::fmax(box.hi.x - box.lo.x, box.hi.z - box.lo.z));
+    std::nth_element(extents.begin(), extents.begin() + extents.size() / 2, extents.end());
+    cellSize = std::fmin(MAX_CELL_SIZE, std::fmax(MIN_CELL_SIZE, extents[extents.size() / 2]));
+    cellSize = std::fmax(cellSize, std::fmax(maxX - minX, maxZ - minZ) / MAX_CELLS_PER_SIDE);
     for (;;) {
         columns = std::min(MAX_CELLS_PER_SIDE, static_cast<int>((maxX - minX) / cellSize) + 1);
         rows = std::min(MAX_CELLS_PER_SIDE, static_cast<int>((maxZ - minZ) / cellSize) + 1);
@@ -92,6 +101,8 @@ bool TerrainGrid::Build(const neTriangleMesh& mesh) {
     }
     const size_t cellCount = static_cast<size_t>(columns) * static_cast<size_t>(rows);
     cellStart.assign(cellCount + 1, 0);
+    cellLow.assign(cellCount, 1e30f);
+    cellHigh.assign(cellCount, -1e30f);
     for (const Bounds& box : bounds) {
         int i0, i1, j0, j1;
         CellRange(box.lo.x, box.hi.x, originX, columns, i0, i1);
@@ -109,8 +120,10 @@ bool TerrainGrid::Build(const neTriangleMesh& mesh) {
         CellRange(box.lo.z, box.hi.z, originZ, rows, j0, j1);
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
-                s32& next = fill[static_cast<size_t>(j) * columns + i];
-                cellTriangles[static_cast<size_t>(next++)] = index;
+                const size_t cell = static_cast<size_t>(j) * columns + i;
+                cellTriangles[static_cast<size_t>(fill[cell]++)] = index;
+                cellLow[cell] = std::fmin(cellLow[cell], box.lo.y);
+                cellHigh[cell] = std::fmax(cellHigh[cell], box.hi.y);
             }
     }
     seen.assign(triangles.size(), 0);
@@ -143,6 +156,7 @@ void TerrainGrid::Gather(const Bounds& box, std::vector<s32>& found) const {
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
             const size_t cell = static_cast<size_t>(j) * columns + i;
+            if (box.hi.y < cellLow[cell] || box.lo.y > cellHigh[cell]) continue;  // over or under all of it
             for (s32 k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
                 const s32 index = cellTriangles[static_cast<size_t>(k)];
                 if (seen[static_cast<size_t>(index)] == query) continue;

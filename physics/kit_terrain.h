@@ -50,6 +50,7 @@ private:
     int columns = 0, rows = 0;
     std::vector<s32> cellStart;
     std::vector<s32> cellTriangles;
+    std::vector<float> cellLow, cellHigh;  // lowest and highest point of each cell's triangles
     // Marks triangles already gathered by the current query; a triangle spans several cells.
     mutable std::vector<uint32_t> seen;
     mutable uint32_t query = 0;
