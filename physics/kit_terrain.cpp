@@ -85,10 +85,13 @@ bool TerrainGrid::Build(const neTriangleMesh& mesh) {
     for (const Bounds& box : bounds) extents.push_back(std::fmax(box.hi.x - box.lo.x, box.hi.z - box.lo.z));
     std::nth_element(extents.begin(), extents.begin() + extents.size() / 2, extents.end());
     cellSize = std::fmin(MAX_CELL_SIZE, std::fmax(MIN_CELL_SIZE, extents[extents.size() / 2]));
-    cellSize = std::fmax(cellSize, std::fmax(maxX - minX, maxZ - minZ) / MAX_CELLS_PER_SIDE);
+    const float extent = std::fmax(maxX - minX, maxZ - minZ);
+    // Beyond the float range a single cell holds everything.
+    cellSize = std::isfinite(extent) ? std::fmax(cellSize, extent / MAX_CELLS_PER_SIDE) : 1e38f;
     for (;;) {
-        columns = std::min(MAX_CELLS_PER_SIDE, static_cast<int>((maxX - minX) / cellSize) + 1);
-        rows = std::min(MAX_CELLS_PER_SIDE, static_cast<int>((maxZ - minZ) / cellSize) + 1);
+        const float across = (maxX - minX) / cellSize, down = (maxZ - minZ) / cellSize;
+        columns = across < MAX_CELLS_PER_SIDE ? static_cast<int>(across) + 1 : MAX_CELLS_PER_SIDE;
+        rows = down < MAX_CELLS_PER_SIDE ? static_cast<int>(down) + 1 : MAX_CELLS_PER_SIDE;
         size_t entries = 0;
         for (const Bounds& box : bounds) {
             int i0, i1, j0, j1;
