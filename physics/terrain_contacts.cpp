@@ -95,7 +95,7 @@ int BoxesOf(const btCollisionShape& shape, const btTransform& transform, float m
     return count;
 }
 
-// How far the box reaches from its centre along a unit direction.
+// How far the box reaches from its centre along a direction, in units of its length.
 float ReachAlong(const WorldBox& box, const btVector3& direction) {
     const btVector3 along = direction * box.axes;  // the direction in the box's frame
     return box.half.x() * std::fabs(along.x()) + box.half.y() * std::fabs(along.y()) +
@@ -134,19 +134,22 @@ float TimeToTerrain(const btCollisionShape& shape, const btTransform& transform,
     const int count = BoxesOf(shape, transform, range, boxes);
     if (count < 0) return within;
     float allowed = within;
+    const btVector3& centreOfMass = transform.getOrigin();
     for (int index : scratch) {
         const TerrainTriangle& triangle = grid.Triangle(index);
         const btVector3 normal = ToBt(triangle.normal);
         const btVector3 onPlane = ToBt(triangle.corner[0]);
-        // No point of the body moves toward the plane faster than this; spin about the normal
-        // moves nothing toward it.
-        const float spinToward = normal.cross(motion.spin).length() * motion.reach + motion.gain;
         for (int i = 0; i < count; ++i) {
             const WorldBox& box = boxes[i];
             if (!box.bounds.Meets(grid.BoundsOf(index))) continue;
             const float side = normal.dot(box.centre - onPlane);
             const float clearance = std::fabs(side) - ReachAlong(box, normal);
-            const float closing = (side >= 0.0f ? -1.0f : 1.0f) * normal.dot(motion.velocity) + spinToward;
+            // The fastest any point x of the box moves toward the plane: toward . (v + w x r) with
+            // r = x - centre of mass, that is toward . v + r . (toward x w), greatest at a corner.
+            const btVector3 toward = side >= 0.0f ? -normal : normal;
+            const btVector3 turning = toward.cross(motion.spin);
+            const float closing = toward.dot(motion.velocity) + turning.dot(box.centre - centreOfMass) +
+                                  ReachAlong(box, turning) + motion.gain;
             if (!(closing > 0.0f) || clearance - closing * within >= gap) continue;
             allowed = std::fmin(allowed, std::fmax(travel, clearance - gap) / closing);
         }
