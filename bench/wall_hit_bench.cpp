@@ -32,7 +32,8 @@ TerrainFixture WallTrack() {
 
 // Slot 0 comes at the wall again and again from 20 away at 50, turned by heading degrees from
 // the wall's normal and moving turned by path degrees; each iteration is one race step, and a hit
-// with its approach takes about 0.7 simulated seconds.
+// with its approach takes about 0.7 simulated seconds. The other cars go back to their settled
+// places with each hit, or their creep would bring them to the wall too.
 void BM_RaceStepThroughAWallHit(benchmark::State& state) {
     const float heading = static_cast<float>(state.range(0)), path = static_cast<float>(state.range(1));
     const float frameStep = static_cast<float>(state.range(2)) / 100.0f;
@@ -46,6 +47,8 @@ void BM_RaceStepThroughAWallHit(benchmark::State& state) {
     gSimulator->SetTerrainMesh(&mesh);
     gFrameStep = 1.0f;
     for (int i = 0; i < 30; ++i) UpdateRace();
+    neT3 settled[RACE_CAR_COUNT];
+    for (int i = 0; i < RACE_CAR_COUNT; ++i) settled[i] = gCars[i].body->GetTransform();
     const float degrees = 3.14159265f / 180.0f;
     neM3 turn;
     turn.RotateXYZ(neV3::Make(0, heading * degrees, 0));
@@ -56,10 +59,13 @@ void BM_RaceStepThroughAWallHit(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         if (step % cycle == 0) {
-            gCars[0].body->SetRotation(turn);
-            gCars[0].body->SetPos(start);
-            gCars[0].body->SetVelocity(velocity);
-            gCars[0].body->SetAngularVelocity(neV3::Make(0, 0, 0));
+            for (int i = 0; i < RACE_CAR_COUNT; ++i) {
+                neRigidBody* body = gCars[i].body;
+                body->SetRotation(i == 0 ? turn : settled[i].rot);
+                body->SetPos(i == 0 ? start : settled[i].pos);
+                body->SetVelocity(i == 0 ? velocity : neV3::Make(0, 0, 0));
+                body->SetAngularVelocity(neV3::Make(0, 0, 0));
+            }
         }
         UpdateRace();
         ++step;
