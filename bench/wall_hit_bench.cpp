@@ -41,7 +41,7 @@ void BM_RaceStepThroughAWallHit(benchmark::State& state) {
     gCareerScoringPending = false;
     gFastRaceTrack = 1;
     gTrackCollisionModel = nullptr;
-    SetUpRace();
+    SetUpRace(1);
     TerrainFixture track = WallTrack();
     neTriangleMesh mesh = track.Mesh();
     gSimulator->SetTerrainMesh(&mesh);

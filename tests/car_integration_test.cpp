@@ -166,7 +166,7 @@ TEST_F(CarIntegrationTest, ACarDrivenIntoAWallStopsAtItAtTheLowestRaceFrameRate)
     const bool gyroscopicRows[] = {false, true};
     for (bool gyroscopic : gyroscopicRows) {
         SCOPED_TRACE(gyroscopic ? "gyroscopic term on" : "gyroscopic term off");
-        ASSERT_TRUE(SetUpRace());
+        ASSERT_TRUE(SetUpRace(1));
         gSimulator->SetGyroscopicTerm(gyroscopic);
         Run(100, 1.0f);
         const float lowest = 6.49f;  // the race step runs only below 6.5

@@ -101,7 +101,7 @@ protected:
     // A race on the wall track with slot 0 turned by heading, 20 from the wall, settled on its
     // springs.
     void SetUpHit(float wallHeight, float heading) {
-        ASSERT_TRUE(SetUpRace());
+        ASSERT_TRUE(SetUpRace(1));
         TerrainFixture track = WallTrack(wallHeight);
         neTriangleMesh mesh = track.Mesh();
         gSimulator->SetTerrainMesh(&mesh);
@@ -211,7 +211,7 @@ TEST_F(CarWallHitTest, TwoCarsClosingAt80MeetAndDoNotPass) {
 TEST_F(CarWallHitTest, OnAGeneratedTrackCarsSettleAndItsThinWallsHold) {
     const RibbonTrackShape shape;
     TerrainFixture track = RibbonTrack(shape);
-    ASSERT_TRUE(SetUpRace());
+    ASSERT_TRUE(SetUpRace(1));
     neTriangleMesh mesh = track.Mesh();
     gSimulator->SetTerrainMesh(&mesh);
     ASSERT_GT(gSimulator->GetTerrainTriangleCount(), 40000);
