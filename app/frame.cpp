@@ -1,15 +1,19 @@
 // The frame driver: frame timing, the loading phase, and the race and menu frames.
 #include "app/frame.h"
 
+#include <initializer_list>
+
 #include "app/window.h"
 #include "app/winmain.h"
 #include "audio/music_rule.h"
+#include "audio/sound_effect.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
 #include "frontend/menu_input.h"
 #include "frontend/menu_screens.h"
 #include "graphics/math.h"
 #include "graphics/mesh_model.h"
+#include "graphics/renderer.h"
 #include "graphics/text.h"
 #include "graphics/texture.h"
 #include "platform/gl.h"
@@ -59,6 +63,8 @@ void UpdateFrameStep() {
     gFrameStep = SmoothFrameStep(gFrameStep, static_cast<float>(delta * 10.0));
 }
 
+constexpr float MENU_SOUND_RISE = 2.0f;
+
 constexpr const char* GARAGE_MODEL_FILE = "base/garage/garage.ms3d";
 constexpr const char* GARAGE_LAMP_FILE = "base/garage/light.ms3d";
 
@@ -105,11 +111,18 @@ void RunRaceFrame() {
     if (gFrameStep < RACE_UPDATE_MAX_STEP) UpdateRace();
 }
 
+// The menu sounds play just above the chase camera's last eye, where the listener stayed after the race.
+void PlaceMenuSounds() {
+    for (SoundEffect* sound : {&gMenuClickSound, &gMenuHoverSound})
+        sound->SetPositionVelocity(gCameraEye.x, gCameraEye.y + MENU_SOUND_RISE, gCameraEye.z, 0.0f, 0.0f, 0.0f);
+}
+
 void RunMenuFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     ResizeViewToDisplayMode();
     glLightfv(GL_LIGHT1, GL_POSITION, gMenuLightPosition);
+    PlaceMenuSounds();
     UpdateMenuMusic();
     DrawMenu();
     // Hovering follows the cursor also when the mouse stands still and no message arrives.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -567,12 +568,21 @@ protected:
         gMenuMusicRestartPending = false;
         gWaypointSound = SoundEffect{};
         gWaypointSound.Load((std::string(VELLRUN_BASE_DIR) + "/sound/point.wav").c_str(), false);
+        // The menu frame places the two menu sounds.
+        for (SoundEffect* sound : {&gMenuClickSound, &gMenuHoverSound}) {
+            *sound = SoundEffect{};
+            sound->Load((std::string(VELLRUN_BASE_DIR) + "/sound/menu1.wav").c_str(), false);
+        }
     }
     void TearDown() override {
         gRaceMusic.Release();
         gMenuMusic.Release();
         gWaypointSound.Release();
         gWaypointSound = SoundEffect{};
+        for (SoundEffect* sound : {&gMenuClickSound, &gMenuHoverSound}) {
+            sound->Release();
+            *sound = SoundEffect{};
+        }
         gMusicOn = saved.musicOn;
         gSoundOn = saved.soundOn;
         gLoadingPhase = saved.loading;
