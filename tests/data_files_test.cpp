@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -27,38 +26,27 @@ std::vector<unsigned char> Words(const std::vector<int32_t>& words) {
     return bytes;
 }
 
-std::vector<unsigned char> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 class DataFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("vellrun_files_" + std::to_string(getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "base");
         settings = (dir / "base" / "menu.inf").string();
         career = (dir / "base" / "career.inf").string();
         gSettingsApplied = false;
     }
-    void TearDown() override {
-        chmod((dir / "base").c_str(), 0755);
-        fs::remove_all(dir);
-    }
-    fs::path dir;
+    void TearDown() override { chmod((dir / "base").c_str(), 0755); }
+    test_support::ScratchDir scratch{std::string("files_") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    fs::path dir = scratch.Path();
     std::string settings, career;
 };
 
 TEST_F(DataFilesTest, SettingsRoundTripIsByteExact) {
     auto bytes = Words({2, 16, 16, 1, 0, -7});
-    WriteAll(settings, bytes);
+    WriteBytes(settings, bytes);
     LoadSettings(settings.c_str());
     EXPECT_EQ(gResolutionIndex, 2);
     EXPECT_EQ(gScreenWidth, 1024);
@@ -69,7 +57,7 @@ TEST_F(DataFilesTest, SettingsRoundTripIsByteExact) {
     EXPECT_FALSE(gMusicOn);
     EXPECT_EQ(gMouseSensitivity, -7);
     ASSERT_TRUE(SaveSettings(settings.c_str()));
-    EXPECT_EQ(ReadAll(settings), bytes);
+    EXPECT_EQ(ReadBytes(settings), bytes);
 }
 
 TEST_F(DataFilesTest, SettingsValuesOutsideTheirRangesTakeDefaults) {
@@ -86,7 +74,7 @@ TEST_F(DataFilesTest, SettingsValuesOutsideTheirRangesTakeDefaults) {
         {{0, 16, 24, 7, 0, 0}, 0, 16, 24, true, false},
     };
     for (const Row& row : rows) {
-        WriteAll(settings, Words(row.words));
+        WriteBytes(settings, Words(row.words));
         LoadSettings(settings.c_str());
         EXPECT_EQ(gResolutionIndex, row.index);
         EXPECT_EQ(gColorBits, row.colour);
@@ -101,33 +89,33 @@ TEST_F(DataFilesTest, SettingsValuesOutsideTheirRangesTakeDefaults) {
 }
 
 TEST_F(DataFilesTest, SoundValueSevenIsWrittenBackAsOne) {
-    WriteAll(settings, Words({1, 32, 24, 7, 1, 3}));
+    WriteBytes(settings, Words({1, 32, 24, 7, 1, 3}));
     LoadSettings(settings.c_str());
     ASSERT_TRUE(SaveSettings(settings.c_str()));
-    EXPECT_EQ(ReadAll(settings), Words({1, 32, 24, 1, 1, 3}));
+    EXPECT_EQ(ReadBytes(settings), Words({1, 32, 24, 1, 1, 3}));
 }
 
 TEST_F(DataFilesTest, ResolutionIsDerivedFromTheWidthOnlyAfterApply) {
-    WriteAll(settings, Words({1, 32, 24, 1, 1, 0}));
+    WriteBytes(settings, Words({1, 32, 24, 1, 1, 0}));
     LoadSettings(settings.c_str());
     gScreenWidth = 1024;
     gScreenHeight = 768;
     gColorBits = 16;
     ASSERT_TRUE(SaveSettings(settings.c_str()));
-    EXPECT_EQ(ReadAll(settings), Words({1, 16, 24, 1, 1, 0}));
+    EXPECT_EQ(ReadBytes(settings), Words({1, 16, 24, 1, 1, 0}));
 
     gSettingsApplied = true;
     ASSERT_TRUE(SaveSettings(settings.c_str()));
-    EXPECT_EQ(ReadAll(settings), Words({2, 16, 24, 1, 1, 0}));
+    EXPECT_EQ(ReadBytes(settings), Words({2, 16, 24, 1, 1, 0}));
 }
 
 TEST_F(DataFilesTest, BackslashPathsNameFilesInTheFolder) {
-    fs::path cwd = fs::current_path();
-    fs::current_path(dir);
-    LoadSettings(SETTINGS_FILE);
-    EXPECT_TRUE(SaveSettings(SETTINGS_FILE));
-    EXPECT_TRUE(SaveCareer(CAREER_FILE));
-    fs::current_path(cwd);
+    {
+        test_support::WorkingDirectory inScratch(dir);
+        LoadSettings(SETTINGS_FILE);
+        EXPECT_TRUE(SaveSettings(SETTINGS_FILE));
+        EXPECT_TRUE(SaveCareer(CAREER_FILE));
+    }
     EXPECT_TRUE(fs::exists(dir / "base" / "menu.inf"));
     EXPECT_TRUE(fs::exists(dir / "base" / "career.inf"));
     for (const auto& entry : fs::recursive_directory_iterator(dir))
@@ -151,7 +139,7 @@ std::vector<int32_t> CareerFixture() {
 TEST_F(DataFilesTest, CareerRoundTripIsByteExact) {
     auto words = CareerFixture();
     ASSERT_EQ(words.size(), 123u);
-    WriteAll(career, Words(words));
+    WriteBytes(career, Words(words));
     LoadCareer(career.c_str());
     EXPECT_TRUE(gCarOwned[0]);
     EXPECT_FALSE(gCarOwned[1]);
@@ -162,7 +150,7 @@ TEST_F(DataFilesTest, CareerRoundTripIsByteExact) {
     EXPECT_EQ(gCareerPoints, 275);
     EXPECT_EQ(gMoney, 12345);
     ASSERT_TRUE(SaveCareer(career.c_str()));
-    EXPECT_EQ(ReadAll(career), Words(words));
+    EXPECT_EQ(ReadBytes(career), Words(words));
 }
 
 TEST_F(DataFilesTest, CareerFlagsAreWrittenAsOneAndRawValuesKept) {
@@ -171,21 +159,21 @@ TEST_F(DataFilesTest, CareerFlagsAreWrittenAsOneAndRawValuesKept) {
     words[72 + 2 * 7] = 5; // slot flag
     words[20] = 3;         // package raw value
     words[73] = -2;        // place raw value
-    WriteAll(career, Words(words));
+    WriteBytes(career, Words(words));
     LoadCareer(career.c_str());
     EXPECT_TRUE(PackageBought(0, 2));
     EXPECT_FALSE(SlotPlaced(gRaceSlots[0]));
     ASSERT_TRUE(SaveCareer(career.c_str()));
     words[5] = 1;
     words[72 + 2 * 7] = 1;
-    EXPECT_EQ(ReadAll(career), Words(words));
+    EXPECT_EQ(ReadBytes(career), Words(words));
 }
 
 TEST_F(DataFilesTest, NewestCompetitionIsClamped) {
     for (int stored : {-3, 0, 4, 5, 1000}) {
         auto words = CareerFixture();
         words[120] = stored;
-        WriteAll(career, Words(words));
+        WriteBytes(career, Words(words));
         LoadCareer(career.c_str());
         EXPECT_GE(gUnlockedCompetition, 0);
         EXPECT_LE(gUnlockedCompetition, 4);
@@ -196,7 +184,7 @@ TEST_F(DataFilesTest, MissingShortOrEmptyCareerStartsANewOne) {
     for (size_t size : {size_t(0), size_t(4), size_t(491), size_t(1000)}) {
         auto bytes = Words(CareerFixture());
         bytes.resize(size, 0);
-        if (size == 1000) fs::remove(career); else WriteAll(career, bytes);
+        if (size == 1000) fs::remove(career); else WriteBytes(career, bytes);
         gMoney = 1;
         gCarOwned[5] = true;
         LoadCareer(career.c_str());
@@ -210,7 +198,7 @@ TEST_F(DataFilesTest, MissingShortOrEmptyCareerStartsANewOne) {
 
 TEST_F(DataFilesTest, FailedWriteLeavesTheOldFile) {
     auto old = Words(CareerFixture());
-    WriteAll(career, old);
+    WriteBytes(career, old);
     LoadCareer(career.c_str());
     gMoney = 1;
 
@@ -219,7 +207,7 @@ TEST_F(DataFilesTest, FailedWriteLeavesTheOldFile) {
         chmod((dir / "base").c_str(), 0555);
         EXPECT_FALSE(SaveCareer(career.c_str()));
         chmod((dir / "base").c_str(), 0755);
-        EXPECT_EQ(ReadAll(career), old);
+        EXPECT_EQ(ReadBytes(career), old);
     }
 
     // The target is a folder.
@@ -232,7 +220,7 @@ TEST_F(DataFilesTest, FailedWriteLeavesTheOldFile) {
     for (const auto& entry : fs::directory_iterator(dir / "base"))
         if (entry.path().filename().string().find(".inf.") != std::string::npos) ++leftovers;
     EXPECT_EQ(leftovers, 0);
-    EXPECT_EQ(ReadAll(career), old);
+    EXPECT_EQ(ReadBytes(career), old);
 }
 
 }  // namespace

@@ -11,22 +11,18 @@
 #include "graphics/mesh_model.h"
 #include "graphics/renderer.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 #include "tools/formats/bmp_writer.h"
 #include "tools/formats/ms3d_writer.h"
 #include "tools/formats/output_file.h"
 #include "tools/formats/tga_writer.h"
+#include "tests/test_support.h"
 
 namespace {
 
 const int VIEW = 64;
 
-Ms3dVertex At(float x, float y, float z) {
-    Ms3dVertex v;
-    v.position[0] = x;
-    v.position[1] = y;
-    v.position[2] = z;
-    return v;
-}
+using test_support::VertexAt;
 
 // A model of separate triangles, one per first corner given; the other two corners sit beside it.
 // Triangle i is clockwise when i is odd, so culling would drop it.
@@ -35,9 +31,9 @@ Ms3dModelData Triangles(const std::vector<std::vector<float>>& firstCorners) {
     for (size_t i = 0; i < firstCorners.size(); ++i) {
         const float x = firstCorners[i][0], y = firstCorners[i][1], z = firstCorners[i][2];
         const uint16_t base = static_cast<uint16_t>(data.vertices.size());
-        data.vertices.push_back(At(x, y, z));
-        data.vertices.push_back(At(x + 8, y, z));
-        data.vertices.push_back(At(x, y + 8, z));
+        data.vertices.push_back(VertexAt(x, y, z));
+        data.vertices.push_back(VertexAt(x + 8, y, z));
+        data.vertices.push_back(VertexAt(x, y + 8, z));
         Ms3dTriangle t;
         t.vertexIndices[0] = base;
         t.vertexIndices[1] = static_cast<uint16_t>(i % 2 ? base + 2 : base + 1);
@@ -236,7 +232,8 @@ TEST_F(MeshModelTest, UntexturedGroupsSampleWhiteInAShader) {
 }
 
 TEST_F(MeshModelTest, MaterialTexturesChooseTheLoaderByACaseSensitiveTga) {
-    const std::string dir = "mesh_model_test_textures";
+    test_support::ScratchDir scratch("mesh_model_textures");
+    const std::string dir = scratch.Path().string();
     TgaImage tga(4, 4, 3);
     RgbImage bmp(4, 4);
     ASSERT_TRUE(WriteFileIfChanged(dir + "/pic.tga", EncodeTga(tga)));
@@ -267,13 +264,13 @@ TEST_F(MeshModelTest, MaterialTexturesChooseTheLoaderByACaseSensitiveTga) {
     }
     Ms3dModel* model = new Ms3dModel;
     ASSERT_TRUE(Load(*model, data));
-    test_gl::RecordedBoxes().clear();
-    MessageBoxHandler previous = SetMessageBoxHandler(test_gl::RecordBox);
-    model->CreateMaterialTextures();
-    SetMessageBoxHandler(previous);
-    // The BMP reader reports the one existing file it cannot decode; missing files pass silently.
-    ASSERT_EQ(test_gl::RecordedBoxes().size(), 1u);
-    EXPECT_EQ(test_gl::RecordedBoxes()[0].caption, "Error");
+    {
+        test_support::BoxRecorder boxes;
+        model->CreateMaterialTextures();
+        // The BMP reader reports the one existing file it cannot decode; missing files pass silently.
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
+    }
     std::vector<GLuint> names;
     for (size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(model->materials[i].texture != 0, rows[i].made) << rows[i].name;
@@ -281,12 +278,11 @@ TEST_F(MeshModelTest, MaterialTexturesChooseTheLoaderByACaseSensitiveTga) {
     }
     delete model;  // the model owns its textures
     for (GLuint name : names) EXPECT_FALSE(glIsTexture(name));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(MeshFlatTriangles, FollowGroupOrderWithCornersAndCentroids) {
     Ms3dModelData data;
-    for (int i = 0; i < 9; ++i) data.vertices.push_back(At(float(i), float(2 * i), float(-i)));
+    for (int i = 0; i < 9; ++i) data.vertices.push_back(VertexAt(float(i), float(2 * i), float(-i)));
     for (int i = 0; i < 3; ++i) {
         Ms3dTriangle t;
         for (int c = 0; c < 3; ++c) {
@@ -331,14 +327,10 @@ TEST(MeshFlatTriangles, FollowGroupOrderWithCornersAndCentroids) {
 
 TEST(MeshFlatTriangles, StopAtTheTableCapacity) {
     Ms3dModelData data;
-    data.vertices = {At(0, 0, 0), At(1, 0, 0), At(0, 1, 0)};
+    data.vertices = {VertexAt(0, 0, 0), VertexAt(1, 0, 0), VertexAt(0, 1, 0)};
     Ms3dGroup group;
     for (int i = 0; i < MAX_FLAT_TRIANGLES + 7; ++i) {
-        Ms3dTriangle t;
-        t.vertexIndices[0] = 0;
-        t.vertexIndices[1] = 1;
-        t.vertexIndices[2] = 2;
-        data.triangles.push_back(t);
+        data.triangles.push_back(test_support::TriangleOf(0, 1, 2));
         group.triangleIndices.push_back(static_cast<uint16_t>(i));
     }
     data.groups = {group};

@@ -12,22 +12,14 @@
 #include "platform/gl.h"
 #include "platform/platform_hooks.h"
 #include "race/race_state.h"
+#include "tests/test_support.h"
 
 namespace {
 
-struct Box {
-    std::string text, caption;
-    UINT type;
-};
-std::vector<Box> gBoxes;
-std::vector<std::string> gCalls;
-int gAnswer = IDNO;
+using test_support::Box;
 
-int RecordBox(const char* text, const char* caption, UINT type) {
-    gBoxes.push_back({text, caption, type});
-    gCalls.push_back(std::string("MessageBox ") + text);
-    return gAnswer;
-}
+std::vector<std::string> gCalls;
+
 void RecordCall(const char* call) {
     if (std::string(call) != "SwapBuffers") gCalls.push_back(call);
 }
@@ -35,11 +27,9 @@ void RecordCall(const char* call) {
 class RenderWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gBoxes.clear();
         gCalls.clear();
-        gAnswer = IDNO;
         gPlatformFaults = PlatformFaults{};
-        oldBox = SetMessageBoxHandler(RecordBox);
+        boxes.OnBox([](const Box& box) { gCalls.push_back("MessageBox " + box.text); });
         oldTrace = SetPlatformTrace(RecordCall);
         gDepthBits = 24;
         gGameState = STATE_MAIN_MENU;
@@ -47,12 +37,11 @@ protected:
     void TearDown() override {
         gPlatformFaults = PlatformFaults{};
         if (gWindow || gRenderContext) DestroyRenderWindow();
-        SetMessageBoxHandler(oldBox);
         SetPlatformTrace(oldTrace);
         ResetPlatformMessages();
         gGameState = STATE_MAIN_MENU;
     }
-    MessageBoxHandler oldBox = nullptr;
+    test_support::BoxRecorder boxes{IDNO};
     PlatformTrace oldTrace = nullptr;
 };
 
@@ -78,15 +67,15 @@ TEST_F(RenderWindowTest, EachCreationFailureShowsItsMessage) {
         {&PlatformFaults::makeCurrent, "Can't Activate The GL Rendering Context.", true},
     };
     for (const Row& row : rows) {
-        gBoxes.clear();
+        boxes.Clear();
         gCalls.clear();
         gPlatformFaults = PlatformFaults{};
         gPlatformFaults.*row.fault = true;
         EXPECT_FALSE(CreateRenderWindow("Vellrun", 800, 600, 32, false)) << row.text;
-        ASSERT_EQ(gBoxes.size(), 1u) << row.text;
-        EXPECT_EQ(gBoxes[0].text, row.text);
-        EXPECT_EQ(gBoxes[0].caption, "ERROR");
-        EXPECT_EQ(gBoxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << row.text;
+        EXPECT_EQ(boxes.Boxes()[0].text, row.text);
+        EXPECT_EQ(boxes.Boxes()[0].caption, "ERROR");
+        EXPECT_EQ(boxes.Boxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
         // The teardown runs before the message: the class is gone when the box shows.
         EXPECT_EQ(Contains(gCalls, "UnregisterClassA"), row.teardown) << row.text;
         if (row.teardown) {
@@ -112,14 +101,14 @@ TEST_F(RenderWindowTest, TeardownReleasesInOrder) {
 
 TEST_F(RenderWindowTest, EveryFailedReleaseIsReportedAndTheRestStillRuns) {
     ASSERT_TRUE(CreateRenderWindow("Vellrun", 640, 480, 32, false));
-    gBoxes.clear();
+    boxes.Clear();
     gPlatformFaults.releaseCurrent = true;
     gPlatformFaults.releaseDC = true;
     gPlatformFaults.unregisterClass = true;
     DestroyRenderWindow();
     gPlatformFaults = PlatformFaults{};
     std::vector<std::string> texts;
-    for (const Box& box : gBoxes) {
+    for (const Box& box : boxes.Boxes()) {
         texts.push_back(box.text);
         EXPECT_EQ(box.caption, "SHUTDOWN ERROR");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
@@ -135,41 +124,41 @@ TEST_F(RenderWindowTest, EveryFailedReleaseIsReportedAndTheRestStillRuns) {
 
 TEST_F(RenderWindowTest, RefusedModeAsksForWindowedMode) {
     gPlatformFaults.displayMode = true;
-    gAnswer = IDNO;
+    boxes.SetAnswer(IDNO);
     EXPECT_FALSE(CreateRenderWindow("Vellrun", 800, 600, 32, true));
-    ASSERT_EQ(gBoxes.size(), 2u);
-    EXPECT_EQ(gBoxes[0].text,
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
               "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?");
-    EXPECT_EQ(gBoxes[0].caption, "Zuda GL");
-    EXPECT_EQ(gBoxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
-    EXPECT_EQ(gBoxes[1].text, "Program Will Now Close.");
-    EXPECT_EQ(gBoxes[1].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Zuda GL");
+    EXPECT_EQ(boxes.Boxes()[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+    EXPECT_EQ(boxes.Boxes()[1].text, "Program Will Now Close.");
+    EXPECT_EQ(boxes.Boxes()[1].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
     EXPECT_EQ(gWindow, nullptr);
     EXPECT_FALSE(Contains(gCalls, "CreateWindowExA"));
     UnregisterClassA("OpenGL", nullptr);
 
-    gBoxes.clear();
-    gAnswer = IDYES;
+    boxes.Clear();
+    boxes.SetAnswer(IDYES);
     ASSERT_TRUE(CreateRenderWindow("Vellrun", 800, 600, 32, true));
     EXPECT_FALSE(gFullscreen);
-    EXPECT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_NE(gWindow, nullptr);
 }
 
 TEST_F(RenderWindowTest, FullScreenAtTheScreenSizeNeedsNoQuestion) {
     ASSERT_TRUE(CreateRenderWindow("Vellrun", 800, 600, 32, true));
     EXPECT_TRUE(gFullscreen);
-    EXPECT_TRUE(gBoxes.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_TRUE(PlatformDisplayModeIsGameMode());
     DestroyRenderWindow();
     EXPECT_FALSE(PlatformDisplayModeIsGameMode());
 }
 
 TEST_F(RenderWindowTest, ModeOtherThanTheScreensIsRefused) {
-    gAnswer = IDYES;
+    boxes.SetAnswer(IDYES);
     ASSERT_TRUE(CreateRenderWindow("Vellrun", 1024, 768, 16, true));
-    ASSERT_EQ(gBoxes.size(), 1u);
-    EXPECT_EQ(gBoxes[0].caption, "Zuda GL");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Zuda GL");
     EXPECT_FALSE(gFullscreen);
 }
 

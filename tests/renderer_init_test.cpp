@@ -2,10 +2,8 @@
 // uniform interface, and every start-up failure with exactly its message boxes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "platform/gl.h"
 #include "platform/platform_hooks.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -44,23 +43,11 @@ void LookUpProcsWithout(const char* missingProc) {
     SetGlProcLookup(LookupWithMissing);
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test_gl::RecordedBoxes().clear();
+        boxes.Clear();
         gMissingProcs.clear();
-        previousBox = SetMessageBoxHandler(test_gl::RecordBox);
         gPlatformFaults = PlatformFaults{};
         ClearExtensionStringOverride();
         ResetGlExtensions();
@@ -77,12 +64,9 @@ protected:
         std::memset(&gLightUniforms, 0xFF - 1, sizeof gLightUniforms);  // neither a location nor -1
         std::memset(&gBlurUniforms, 0xFF - 1, sizeof gBlurUniforms);
         std::memset(&gHdrUniforms, 0xFF - 1, sizeof gHdrUniforms);
-        home = fs::current_path();
     }
     void TearDown() override {
-        fs::current_path(home);
         if (gWindow || gRenderContext) DestroyRenderWindow();
-        SetMessageBoxHandler(previousBox);
         SetGlProcLookup(nullptr);
         ClearExtensionStringOverride();
         ResetGlExtensions();
@@ -93,26 +77,30 @@ protected:
 
     // A working directory of its own holding a copy of the generated shaders.
     fs::path MakeCaseFolder(const std::string& name) {
-        caseDir = home / ("renderer_test_" + name);
+        caseDir = fs::temp_directory_path() / ("vellrun_renderer_" + name + "_" + std::to_string(getpid()));
         fs::remove_all(caseDir);
         for (const char* file : SHADER_FILES)
-            WriteFile(caseDir / "base" / "shaders" / file,
-                      ReadFile(fs::path(VELLRUN_BASE_DIR) / "shaders" / file));
+            test_support::WriteText(caseDir / "base" / "shaders" / file,
+                                    test_support::ReadText(fs::path(VELLRUN_BASE_DIR) / "shaders" / file));
         return caseDir / "base" / "shaders";
     }
 
     bool Start(int width = 800, int height = 600) {
         return CreateRenderWindow("Vellrun", width, height, 32, false);
     }
+    // Starts with the case folder as the working directory, where the game finds its base/.
+    bool StartInCaseFolder() {
+        test_support::WorkingDirectory inCase(caseDir);
+        return Start();
+    }
 
     std::vector<std::pair<std::string, std::string>> Boxes() const {
         std::vector<std::pair<std::string, std::string>> out;
-        for (const test_gl::Box& box : test_gl::RecordedBoxes()) out.push_back({box.text, box.caption});
+        for (const test_support::Box& box : boxes.Boxes()) out.push_back({box.text, box.caption});
         return out;
     }
 
-    MessageBoxHandler previousBox = nullptr;
-    fs::path home;
+    test_support::BoxRecorder boxes;
     fs::path caseDir;
 };
 
@@ -304,7 +292,7 @@ TEST_F(RendererTest, EachStartUpFailureShowsExactlyItsMessages) {
         SCOPED_TRACE(row.name);
         const fs::path shaders = MakeCaseFolder(row.name);
         if (row.removeFile) fs::remove(shaders / row.removeFile);
-        if (row.spoilFile) WriteFile(shaders / row.spoilFile, row.spoilText);
+        if (row.spoilFile) test_support::WriteText(shaders / row.spoilFile, row.spoilText);
         if (row.nullExtensions) {
             SetExtensionStringOverride(nullptr);
         } else if (std::strcmp(row.extensions, "-") != 0) {
@@ -313,23 +301,20 @@ TEST_F(RendererTest, EachStartUpFailureShowsExactlyItsMessages) {
             ClearExtensionStringOverride();
         }
         LookUpProcsWithout(row.missingProc);
-        test_gl::RecordedBoxes().clear();
+        boxes.Clear();
         ResetGlExtensions();
-        fs::current_path(caseDir);
-
-        const bool started = Start();
-        fs::current_path(home);
+        const bool started = StartInCaseFolder();
         EXPECT_EQ(started, row.captions.empty());
-        const auto boxes = Boxes();
-        ASSERT_EQ(boxes.size(), row.captions.size());
-        for (size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].second, row.captions[i]) << i;
-        if (!boxes.empty()) {
-            EXPECT_EQ(boxes.back().first, failed);
+        const auto shown = Boxes();
+        ASSERT_EQ(shown.size(), row.captions.size());
+        for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].second, row.captions[i]) << i;
+        if (!shown.empty()) {
+            EXPECT_EQ(shown.back().first, failed);
         }
-        if (boxes.size() == 2) {
-            EXPECT_FALSE(boxes[0].first.empty());  // the driver's log
+        if (shown.size() == 2) {
+            EXPECT_FALSE(shown[0].first.empty());  // the driver's log
         }
-        for (const test_gl::Box& box : test_gl::RecordedBoxes()) {
+        for (const test_support::Box& box : boxes.Boxes()) {
             if (box.caption == link) {
                 EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
             }
@@ -378,9 +363,7 @@ TEST_F(RendererTest, EachFailureStopsAtItsStep) {
         gSelectedCar = 7;
         gLightProgram = gBlurProgram = gHdrProgram = 0;
         gSceneTexture = gPostTexture = gBloomTexture = gReflectionTexture = 0;
-        fs::current_path(caseDir);
-        EXPECT_FALSE(Start());
-        fs::current_path(home);
+        EXPECT_FALSE(StartInCaseFolder());
         EXPECT_EQ(gGameState == STATE_MAIN_MENU && gSelectedCar == 0, row.frontEndSet);
         EXPECT_EQ(gSceneTexture != 0 && gReflectionTexture != 0, row.targetsMade);
         EXPECT_EQ(gLightProgram != 0, row.programsMade >= 1);
@@ -395,9 +378,7 @@ TEST_F(RendererTest, EachFailureStopsAtItsStep) {
 TEST_F(RendererTest, AMissingLastFileStillBuildsTheFirstPrograms) {
     const fs::path shaders = MakeCaseFolder("hdr_missing_builds");
     fs::remove(shaders / "HDRPS.glsl");
-    fs::current_path(caseDir);
-    EXPECT_FALSE(Start());
-    fs::current_path(home);
+    EXPECT_FALSE(StartInCaseFolder());
     EXPECT_NE(gLightProgram, 0u);
     EXPECT_NE(gBlurProgram, 0u);
     EXPECT_GE(gLightUniforms.lightPos, 0);
@@ -410,17 +391,14 @@ TEST_F(RendererTest, AMissingLastFileStillBuildsTheFirstPrograms) {
 TEST_F(RendererTest, WindowsLineEndsInShaderFilesStillBuild) {
     const fs::path shaders = MakeCaseFolder("crlf");
     for (const char* file : SHADER_FILES) {
-        std::string text = ReadFile(shaders / file), crlf;
+        std::string text = test_support::ReadText(shaders / file), crlf;
         for (char c : text) {
             if (c == '\n') crlf += '\r';
             crlf += c;
         }
-        WriteFile(shaders / file, crlf);
+        test_support::WriteText(shaders / file, crlf);
     }
-    fs::current_path(caseDir);
-    const bool started = Start();
-    fs::current_path(home);
-    EXPECT_TRUE(started);
+    EXPECT_TRUE(StartInCaseFolder());
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -576,8 +554,8 @@ TEST(RendererExtensionToken, MatchesWholeNewlineSeparatedTokens) {
 }
 
 TEST(RendererReadTextFile, ReadsWholeTextsWithSingleNewlines) {
-    const fs::path dir = fs::current_path() / "renderer_read_text_test";
-    fs::create_directories(dir);
+    test_support::ScratchDir scratch("renderer_read_text");
+    const fs::path& dir = scratch.Path();
     const std::string longLine(300, 'x');
     std::string big;
     for (int i = 0; i < 5000; ++i) big += "line " + std::to_string(i) + "\r\n";
@@ -600,7 +578,7 @@ TEST(RendererReadTextFile, ReadsWholeTextsWithSingleNewlines) {
     int i = 0;
     for (const Row& row : rows) {
         const fs::path path = dir / ("case" + std::to_string(i++) + ".glsl");
-        WriteFile(path, row.stored);
+        test_support::WriteText(path, row.stored);
         char* text = ReadTextFile(path.string().c_str());
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(std::string(text), row.read) << path;
@@ -608,7 +586,6 @@ TEST(RendererReadTextFile, ReadsWholeTextsWithSingleNewlines) {
     }
     EXPECT_EQ(ReadTextFile((dir / "none.glsl").string().c_str()), nullptr);
     EXPECT_EQ(ReadTextFile(nullptr), nullptr);
-    fs::remove_all(dir);
 }
 
 }  // namespace

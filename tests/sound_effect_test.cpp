@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "audio/sound_effect.h"
 #include "frontend/data_files.h"
 #include "tests/audio_loopback.h"
+#include "tests/test_support.h"
 #include "tools/formats/wav_writer.h"
 
 namespace {
@@ -116,8 +115,7 @@ struct WavFile {
 
 // Reads a plain 44-byte-header PCM file, checking every field the game's files must have.
 bool ReadPlainWav(const std::string& path, WavFile* out) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> b = test_support::ReadBytes(path);
     if (b.size() < 44) return false;
     auto u32 = [&](size_t at) { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24); };
     auto u16 = [&](size_t at) { return b[at] | (b[at + 1] << 8); };
@@ -178,7 +176,7 @@ TEST(SoundEffectData, GeneratedFilesAreMonoAndLoopWithoutASeam) {
 // A missing file gives an empty effect: no OpenAL error is left for the music's first check, and
 // playing it is silent.
 TEST_F(SoundEffectTest, MissingFilePlaysSilentlyAndLeavesNoError) {
-    audio_test::BoxRecorder boxes;
+    test_support::BoxRecorder boxes;
     alGetError();
     SoundEffect effect = {};
     effect.Load("base/sound/no_such_effect.wav", false);
@@ -229,7 +227,7 @@ std::vector<unsigned char> WavBytes(uint32_t fmtLength, int code, int channels, 
 // reader cannot use gives the silent effect of a missing file, and data with a stray last byte plays
 // without that byte.
 TEST_F(SoundEffectTest, DamagedFilesLeaveNoError) {
-    audio_test::ScratchDir scratch("sound_damaged");
+    test_support::ScratchDir scratch("sound_damaged");
     struct Row {
         const char* name;
         std::vector<unsigned char> bytes;
@@ -253,8 +251,7 @@ TEST_F(SoundEffectTest, DamagedFilesLeaveNoError) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string path = scratch.File(std::string(row.name) + ".wav");
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(row.bytes.data()), static_cast<std::streamsize>(row.bytes.size()));
+        ASSERT_TRUE(test_support::WriteBytes(path, row.bytes));
         alGetError();
         SoundEffect effect = {};
         effect.Load(path.c_str(), false);
@@ -296,7 +293,7 @@ protected:
         return level;
     }
 
-    audio_test::ScratchDir scratch{"sound_distance"};
+    test_support::ScratchDir scratch{"sound_distance"};
 };
 
 // Inverse distance with reference 10: full gain (capped at 1) inside 10 units, then 10 / distance.

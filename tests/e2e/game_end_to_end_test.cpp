@@ -1,30 +1,22 @@
 // The real game under Xvfb: it opens its window, ends cleanly on SIGTERM, and needs an audio device.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "tests/e2e/game_process.h"
+#include "tests/test_support.h"
 
 namespace {
 
-std::vector<unsigned char> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 // Settings with sound stored as 7, which the game writes back as 1.
 const std::vector<unsigned char> SETTINGS = {1, 0, 0, 0, 32, 0, 0, 0, 24, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0};
 
 TEST(GameEndToEnd, OpensItsWindowAndEndsCleanlyOnSigterm) {
     GameProcess game("sigterm");
-    WriteAll(game.Dir() / "base" / "menu.inf", SETTINGS);
+    WriteBytes(game.Dir() / "base" / "menu.inf", SETTINGS);
     ASSERT_TRUE(game.Start({"ALSOFT_DRIVERS=null"}));
     ASSERT_TRUE(game.WaitForWindow(60.0)) << "no window appeared";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -33,9 +25,9 @@ TEST(GameEndToEnd, OpensItsWindowAndEndsCleanlyOnSigterm) {
 
     std::vector<unsigned char> expected = SETTINGS;
     expected[12] = 1;
-    EXPECT_EQ(ReadAll(game.Dir() / "base" / "menu.inf"), expected);
+    EXPECT_EQ(ReadBytes(game.Dir() / "base" / "menu.inf"), expected);
     // A new career was created in memory and written: cars 0..2 owned, 250 money.
-    std::vector<unsigned char> career = ReadAll(game.Dir() / "base" / "career.inf");
+    std::vector<unsigned char> career = ReadBytes(game.Dir() / "base" / "career.inf");
     ASSERT_EQ(career.size(), 492u);
     EXPECT_EQ(career[0], 1);
     EXPECT_EQ(career[8], 1);
@@ -45,10 +37,10 @@ TEST(GameEndToEnd, OpensItsWindowAndEndsCleanlyOnSigterm) {
 
 TEST(GameEndToEnd, WithoutAnAudioDeviceEndsBeforeAnyWindow) {
     GameProcess game("noaudio");
-    WriteAll(game.Dir() / "base" / "menu.inf", SETTINGS);
+    WriteBytes(game.Dir() / "base" / "menu.inf", SETTINGS);
     ASSERT_TRUE(game.Start({"ALSOFT_DRIVERS=no-such-backend"}));
     EXPECT_EQ(game.Wait(60.0), 255);
-    EXPECT_EQ(ReadAll(game.Dir() / "base" / "menu.inf"), SETTINGS);
+    EXPECT_EQ(ReadBytes(game.Dir() / "base" / "menu.inf"), SETTINGS);
     EXPECT_FALSE(std::filesystem::exists(game.Dir() / "base" / "career.inf"));
 }
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/test_support.h"
+
 class GameProcess {
 public:
     // A fresh working directory whose base/ links every generated data folder but keeps its own files.
@@ -20,10 +22,7 @@ public:
         namespace fs = std::filesystem;
         mDir = fs::temp_directory_path() / ("vellrun_e2e_" + name + "_" + std::to_string(getpid()));
         fs::remove_all(mDir);
-        fs::create_directories(mDir / "base");
-        for (const auto& entry : fs::directory_iterator(VELLRUN_BASE_DIR)) {
-            if (entry.is_directory()) fs::create_directory_symlink(entry.path(), mDir / "base" / entry.path().filename());
-        }
+        test_support::LinkGeneratedData(mDir);
     }
     ~GameProcess() {
         Kill();
