@@ -1,16 +1,21 @@
 // The settings and career files: byte-exact round trips, short and bad files, failed writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
+#include "platform/files.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -196,6 +201,36 @@ TEST_F(DataFilesTest, MissingShortOrEmptyCareerStartsANewOne) {
     }
 }
 
+// Temporary files of saves beside the targets in folder.
+int Leftovers(const fs::path& folder) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".inf.") != std::string::npos) ++count;
+    return count;
+}
+
+// Runs a save bound by file permissions as a player is; as root, in a child process that gives up
+// root's right to write every file. Returns the save's result.
+bool SaveWithoutPrivileges(const std::function<bool()>& save) {
+    if (geteuid() != 0) return save();
+    constexpr uid_t NOBODY = 65534;
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(2);
+        _exit(save() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "the save could not give up root";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+mode_t Mode(const fs::path& path) {
+    struct stat info = {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
 TEST_F(DataFilesTest, FailedWriteLeavesTheOldFile) {
     auto old = Words(CareerFixture());
     WriteBytes(career, old);
@@ -203,12 +238,10 @@ TEST_F(DataFilesTest, FailedWriteLeavesTheOldFile) {
     gMoney = 1;
 
     // The folder cannot take a new file: nothing is replaced, nothing is left behind.
-    if (geteuid() != 0) {
-        chmod((dir / "base").c_str(), 0555);
-        EXPECT_FALSE(SaveCareer(career.c_str()));
-        chmod((dir / "base").c_str(), 0755);
-        EXPECT_EQ(ReadBytes(career), old);
-    }
+    chmod((dir / "base").c_str(), 0555);
+    EXPECT_FALSE(SaveWithoutPrivileges([&] { return SaveCareer(career.c_str()); }));
+    chmod((dir / "base").c_str(), 0755);
+    EXPECT_EQ(ReadBytes(career), old);
 
     // The target is a folder.
     fs::path folder = dir / "base" / "blocked.inf";
@@ -216,11 +249,162 @@ TEST_F(DataFilesTest, FailedWriteLeavesTheOldFile) {
     EXPECT_FALSE(SaveCareer(folder.c_str()));
     EXPECT_TRUE(fs::is_directory(folder / "inside"));
 
-    int leftovers = 0;
-    for (const auto& entry : fs::directory_iterator(dir / "base"))
-        if (entry.path().filename().string().find(".inf.") != std::string::npos) ++leftovers;
-    EXPECT_EQ(leftovers, 0);
+    EXPECT_EQ(Leftovers(dir / "base"), 0);
     EXPECT_EQ(ReadBytes(career), old);
+}
+
+// A file that cannot be opened for writing is skipped, as an ordinary open for writing would skip
+// it; one that can is replaced and keeps its permissions.
+TEST_F(DataFilesTest, ReadOnlyFileIsLeftAloneAndPermissionsStay) {
+    const auto old = Words(CareerFixture());
+    chmod((dir / "base").c_str(), 0777);  // the folder itself takes new files
+    struct Row {
+        const char* name;
+        mode_t mode;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"read-only for everyone", 0444, false},
+        {"writable by everyone", 0666, true},
+        {"private to its owner", 0600, false},  // the saving user is not the owner
+        {"group may read", 0646, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(career);  // an earlier row's save may have left the file to the saving user
+        WriteBytes(career, old);
+        chmod(career.c_str(), row.mode);
+        LoadCareer(career.c_str());
+        gMoney = 77;
+        EXPECT_EQ(SaveWithoutPrivileges([&] { return SaveCareer(career.c_str()); }), row.saved);
+        EXPECT_EQ(ReadBytes(career) == old, !row.saved);
+        EXPECT_EQ(Mode(career), row.mode);
+        EXPECT_EQ(Leftovers(dir / "base"), 0);
+    }
+    // The owner's own private file is replaced and stays private.
+    WriteBytes(career, old);
+    chmod(career.c_str(), 0600);
+    gMoney = 78;
+    ASSERT_TRUE(SaveCareer(career.c_str()));
+    EXPECT_NE(ReadBytes(career), old);
+    EXPECT_EQ(Mode(career), 0600u);
+}
+
+// A link is written through: the file it leads to is replaced, beside itself, and the link stays.
+TEST_F(DataFilesTest, LinkedFileIsReplacedWhereTheLinkLeads) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link (in base/) -> what it names
+        bool targetExists;
+    };
+    const Row rows[] = {
+        {"relative link", {{"career.inf", "../saves/career.inf"}}, true},
+        {"absolute link", {{"career.inf", "ABSOLUTE"}}, true},
+        {"link to a link", {{"career.inf", "middle.inf"}, {"middle.inf", "../saves/career.inf"}}, true},
+        {"link to no file yet", {{"career.inf", "../saves/career.inf"}}, false},
+    };
+    const fs::path saves = dir / "saves";
+    const fs::path real = saves / "career.inf";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(saves);
+        fs::create_directories(saves);
+        for (const auto& entry : fs::directory_iterator(dir / "base")) fs::remove(entry.path());
+        if (row.targetExists) {
+            WriteBytes(real, Words(CareerFixture()));
+            chmod(real.c_str(), 0666);
+        }
+        for (const auto& [link, to] : row.links)
+            fs::create_symlink(to == "ABSOLUTE" ? real.string() : to, dir / "base" / link);
+        // Only the folder of the target takes new files, so the save works only from beside it.
+        chmod((dir / "base").c_str(), 0555);
+        chmod(saves.c_str(), 0777);
+        gMoney = 4321;
+        EXPECT_TRUE(SaveWithoutPrivileges([&] { return SaveCareer(career.c_str()); }));
+        chmod((dir / "base").c_str(), 0755);
+        EXPECT_TRUE(fs::is_symlink(career));
+        gMoney = 0;
+        LoadCareer(real.c_str());
+        EXPECT_EQ(gMoney, 4321);
+        EXPECT_EQ(Leftovers(saves), 0);
+        EXPECT_EQ(Leftovers(dir / "base"), 0);
+    }
+}
+
+// A save killed between its temporary file and the rename leaves one file behind, which the next
+// save takes over: however often it happens, leftovers never pile up.
+TEST_F(DataFilesTest, KilledSavesLeaveNoPileOfTemporaryFiles) {
+    const auto old = Words(CareerFixture());
+    WriteBytes(career, old);
+    for (int kill = 0; kill < 3; ++kill) {
+        pid_t child = fork();
+        if (child == 0) {
+            SafeFileWriter writer(career.c_str());
+            if (writer.Stream()) {
+                std::fputs("half a save", writer.Stream());
+                std::fflush(writer.Stream());
+            }
+            raise(SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(Leftovers(dir / "base"), 1);
+        EXPECT_EQ(ReadBytes(career), old);
+    }
+    LoadCareer(career.c_str());
+    gMoney = 99;
+    ASSERT_TRUE(SaveCareer(career.c_str()));
+    EXPECT_EQ(Leftovers(dir / "base"), 0);
+    gMoney = 0;
+    LoadCareer(career.c_str());
+    EXPECT_EQ(gMoney, 99);
+}
+
+// Two copies of the game saving at the same time take turns: the file is always one whole save.
+TEST_F(DataFilesTest, TwoRunningCopiesNeverMixTheirSaves) {
+    constexpr int SAVES = 150;
+    auto saveOf = [](int money) {
+        SetNewCareerValues();
+        gMoney = money;
+        gCareerPoints = money * 3;
+        gCarOwned[money % 17] = true;
+        return money;
+    };
+    std::vector<std::vector<unsigned char>> whole;
+    for (int money : {1111, 2222}) {
+        saveOf(money);
+        ASSERT_TRUE(SaveCareer(career.c_str()));
+        whole.push_back(ReadBytes(career));
+    }
+    pid_t children[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        children[copy] = fork();
+        if (children[copy] == 0) {
+            saveOf(copy == 0 ? 1111 : 2222);
+            int failed = 0;
+            for (int i = 0; i < SAVES; ++i) failed += SaveCareer(career.c_str()) ? 0 : 1;
+            _exit(failed == 0 ? 0 : 1);
+        }
+    }
+    int mixed = 0, reads = 0;
+    int running = 2;
+    int statuses[2] = {0, 0};
+    bool done[2] = {false, false};
+    while (running > 0) {
+        const std::vector<unsigned char> now = ReadBytes(career);
+        ++reads;
+        if (now != whole[0] && now != whole[1]) ++mixed;
+        for (int copy = 0; copy < 2; ++copy) {
+            if (!done[copy] && waitpid(children[copy], &statuses[copy], WNOHANG) == children[copy]) {
+                done[copy] = true;
+                --running;
+            }
+        }
+    }
+    EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+    for (int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+    EXPECT_EQ(Leftovers(dir / "base"), 0);
 }
 
 }  // namespace
