@@ -19,6 +19,7 @@ struct PlatformWindow {
     DWORD style;
     DWORD exStyle;
     std::string title;
+    int x, y;                      // where the window goes on the screen
     int clientWidth;
     int clientHeight;
     PIXELFORMATDESCRIPTOR format;  // chosen by ChoosePixelFormat, applied by SetPixelFormat
@@ -354,7 +355,7 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
     return rect != nullptr;
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int, int, int width,
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
                      int height, HWND, HMENU, HINSTANCE, void*) {
     Trace("CreateWindowExA");
     if (gPlatformFaults.createWindow || !className) return nullptr;
@@ -372,6 +373,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     window->style = style;
     window->exStyle = exStyle;
     window->title = title ? title : "";
+    window->x = x == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : x;
+    window->y = y == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : y;
     window->clientWidth = std::max(width, 1);
     window->clientHeight = std::max(height, 1);
     sWindows[slot] = window;
@@ -487,8 +490,8 @@ BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* 
     bool fullscreen = sGameModeSet && (deviceContext->style & WS_POPUP);
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
     if (!(deviceContext->style & WS_POPUP)) flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Window* sdl = SDL_CreateWindow(deviceContext->title.c_str(), fullscreen ? 0 : SDL_WINDOWPOS_CENTERED,
-                                       fullscreen ? 0 : SDL_WINDOWPOS_CENTERED, deviceContext->clientWidth,
+    SDL_Window* sdl = SDL_CreateWindow(deviceContext->title.c_str(), fullscreen ? 0 : deviceContext->x,
+                                       fullscreen ? 0 : deviceContext->y, deviceContext->clientWidth,
                                        deviceContext->clientHeight, flags);
     if (!sdl) return FALSE;
     deviceContext->sdl = sdl;

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "tests/e2e/game_process.h"
 #include "tests/e2e/screen_capture.h"
@@ -23,13 +21,13 @@ int FrameRatePixels(const ScreenImage& image) {
 
 // Polls the screen until the frame-rate text is shown (or hidden), within the time given.
 bool WaitForFrameRate(GameProcess& game, bool shown, double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (game.Running() && std::chrono::steady_clock::now() < end) {
-        ScreenImage shot;
-        if (CaptureScreen(&shot) && (FrameRatePixels(shot) >= 30) == shown) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    return false;
+    return PollUntil(
+        [&] {
+            ScreenImage shot;
+            return !game.Running() || (CaptureScreen(&shot) && (FrameRatePixels(shot) >= 30) == shown);
+        },
+        seconds) &&
+           game.Running();
 }
 
 TEST(HotKeysEndToEnd, FTogglesTheFrameRateText) {
@@ -39,9 +37,9 @@ TEST(HotKeysEndToEnd, FTogglesTheFrameRateText) {
     ASSERT_TRUE(WaitUntilLoaded(120.0));
     ASSERT_TRUE(WaitForFrameRate(game, false, 30.0));
 
-    ASSERT_TRUE(game.PressKeys("f"));
+    ASSERT_TRUE(game.HoldKey("f"));
     EXPECT_TRUE(WaitForFrameRate(game, true, 30.0)) << "F did not show the frame rate";
-    ASSERT_TRUE(game.PressKeys("f"));
+    ASSERT_TRUE(game.HoldKey("f"));
     EXPECT_TRUE(WaitForFrameRate(game, false, 30.0)) << "F again did not hide it";
 
     game.Signal(SIGTERM);
