@@ -11,6 +11,8 @@
 #include <new>
 #include <thread>
 
+#include "platform/trace.h"
+
 namespace {
 
 constexpr int MAX_LINKS = 40;          // as the kernel's own limit on a chain of links
@@ -69,7 +71,9 @@ std::string NativePath(const char* path) {
 
 FILE* OpenGameFile(const char* path, const char* mode) {
     if (!path || !mode) return nullptr;
-    return std::fopen(NativePath(path).c_str(), mode);
+    const std::string native = NativePath(path);
+    TracePlatformCall(("OpenGameFile " + native + " " + mode).c_str());
+    return std::fopen(native.c_str(), mode);
 }
 
 bool ReadGameFile(const char* path, size_t maxBytes, std::vector<unsigned char>* bytes) {
@@ -130,5 +134,6 @@ bool SafeFileWriter::Commit() {
     if (!ok) unlink(mTemporary.c_str());
     std::fclose(mStream);
     mStream = nullptr;
+    if (ok) TracePlatformCall(("SafeFileWriter::Commit " + mTarget).c_str());
     return ok;
 }
