@@ -175,13 +175,17 @@ TEST_F(DataFilesTest, CareerFlagsAreWrittenAsOneAndRawValuesKept) {
 }
 
 TEST_F(DataFilesTest, NewestCompetitionIsClamped) {
-    for (int stored : {-3, 0, 4, 5, 1000}) {
+    struct Row {
+        int stored, read;
+    };
+    const Row rows[] = {{-3, 0}, {-1, 0}, {0, 0}, {2, 2}, {4, 4}, {5, 4}, {1000, 4}, {INT32_MIN, 0}, {INT32_MAX, 4}};
+    for (const Row& row : rows) {
         auto words = CareerFixture();
-        words[120] = stored;
+        words[120] = row.stored;
         WriteBytes(career, Words(words));
+        gUnlockedCompetition = -99;
         LoadCareer(career.c_str());
-        EXPECT_GE(gUnlockedCompetition, 0);
-        EXPECT_LE(gUnlockedCompetition, 4);
+        EXPECT_EQ(gUnlockedCompetition, row.read) << row.stored;
     }
 }
 

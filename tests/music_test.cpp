@@ -734,8 +734,51 @@ TEST_F(MusicRuleTest, ScriptedSessionFollowsTheRule) {
     StartRaceMusic(0);
     EXPECT_EQ(Race(), AL_PLAYING);
     EXPECT_EQ(gAudioBufferCache.size(), cacheBefore + 4);
+
+    // Pause, then Restart: the state is the race again before the race ends, so the menu music is not
+    // asked back, and the new race plays its own stream.
+    RaceFrames(20);
+    PauseRaceMusic();
+    gGameState = STATE_PAUSE;
+    gGameState = STATE_RACE;
+    gMenuMusicRestartPending = false;
+    EndRaceMusic();
+    EXPECT_FALSE(gRaceMusic.IsOpen());
+    EXPECT_FALSE(gMenuMusicRestartPending);
+    StartRaceMusic(3);
+    EXPECT_EQ(Race(), AL_PLAYING);
+    EXPECT_EQ(Menu(), AL_INITIAL);
+    RaceFrames(5);
+    EXPECT_FALSE(gMenuMusicRestartPending);
     gGameState = STATE_MAIN_MENU;
     EndRaceMusic();
+    EXPECT_TRUE(gMenuMusicRestartPending);
+    MenuFrames(50);
+    EXPECT_EQ(Menu(), AL_PLAYING);
+
+    // Music switched off while the menu music plays (the options screen rewinds it; here it is left
+    // playing to show that a race leaves it alone): a race start opens the race stream but plays
+    // nothing and does not touch the menu music; the fade still runs; the race end asks for nothing.
+    gMusicOn = false;
+    const size_t cacheBeforeSilentRace = gAudioBufferCache.size();
+    gGameState = STATE_RACE;
+    StartRaceMusic(1);
+    EXPECT_TRUE(gRaceMusic.IsOpen());
+    EXPECT_EQ(gAudioBufferCache.size(), cacheBeforeSilentRace + 2);
+    EXPECT_EQ(Race(), AL_INITIAL);
+    EXPECT_EQ(Menu(), AL_PLAYING) << "the menu music was rewound with music off";
+    EXPECT_FLOAT_EQ(gMusicFade, MUSIC_FADE_START);
+    RaceFrames(30);
+    EXPECT_EQ(Race(), AL_INITIAL);
+    EXPECT_NEAR(gMusicFade, MUSIC_FADE_START + 30 * MUSIC_FADE_RATE, 1e-4);
+    ContinueRaceMusic();
+    EXPECT_EQ(Race(), AL_INITIAL);
+    gGameState = STATE_MAIN_MENU;
+    gMenuMusicRestartPending = false;
+    EndRaceMusic();
+    EXPECT_FALSE(gRaceMusic.IsOpen());
+    EXPECT_FALSE(gMenuMusicRestartPending);
+    gMusicOn = true;
 
     // Shutdown.
     ReleaseMenuMusic();

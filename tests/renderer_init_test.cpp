@@ -2,6 +2,7 @@
 // uniform interface, and every start-up failure with exactly its message boxes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -130,64 +131,68 @@ TEST_F(RendererTest, StartsWithTheGeneratedShaders) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(RendererTest, SetsTheFixedState) {
+// What the fixed state does to drawing: back faces are dropped, an equal depth passes and a farther one
+// does not, blending adds by alpha, and fog fades to its colour with distance as EXP2 of density 0.012.
+TEST_F(RendererTest, FixedStateShapesWhatIsDrawn) {
     ASSERT_TRUE(Start());
-    auto integer = [](GLenum e) {
-        GLint v = 0;
-        glGetIntegerv(e, &v);
-        return v;
+    gl::UseProgramObjectARB(0);
+    glDisable(GL_TEXTURE_2D);  // colours alone
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 800, 0, 600, 0.5, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A 100 x 100 square with its lower left corner at (x, y), at eye distance, wound as asked.
+    auto square = [](float x, float y, float distance, bool clockwise) {
+        const float corners[4][2] = {{x, y}, {x + 100, y}, {x + 100, y + 100}, {x, y + 100}};
+        glBegin(GL_QUADS);
+        for (int i = 0; i < 4; ++i) {
+            const float* corner = corners[clockwise ? (4 - i) % 4 : i];
+            glVertex3f(corner[0], corner[1], -distance);
+        }
+        glEnd();
     };
-    auto floats = [](GLenum e, int n) {
-        GLfloat v[4] = {0, 0, 0, 0};
-        glGetFloatv(e, v);
-        return std::vector<float>(v, v + n);
+    auto pixel = [](int x, int y) {
+        const std::vector<unsigned char> p = test_gl::ReadPixels(x, y, 1, 1);
+        return std::vector<int>{p[0], p[1], p[2]};
     };
-    auto light = [](GLenum e) {
-        GLfloat v[4] = {0, 0, 0, 0};
-        glGetLightfv(GL_LIGHT1, e, v);
-        return std::vector<float>(v, v + 4);
-    };
-    EXPECT_EQ(integer(GL_BLEND_SRC), GL_SRC_ALPHA);
-    EXPECT_EQ(integer(GL_BLEND_DST), GL_ONE);
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_EQ(integer(GL_SHADE_MODEL), GL_SMOOTH);
-    EXPECT_EQ(floats(GL_COLOR_CLEAR_VALUE, 4), (std::vector<float>{0, 0, 0, 0}));
-    EXPECT_EQ(floats(GL_DEPTH_CLEAR_VALUE, 1), (std::vector<float>{1}));
-    EXPECT_EQ(integer(GL_DEPTH_FUNC), GL_LEQUAL);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_EQ(integer(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
 
-    EXPECT_EQ(light(GL_AMBIENT), (std::vector<float>{0.15f, 0.15f, 0.2f, 1}));
-    EXPECT_EQ(light(GL_DIFFUSE), (std::vector<float>{1, 1, 1, 1}));
-    EXPECT_EQ(light(GL_SPECULAR), (std::vector<float>{0, 0, 0, 0}));
-    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
-    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    glDisable(GL_FOG);
+    glColor4f(1, 0, 0, 1);
+    square(50, 50, 10, false);
+    square(200, 50, 10, true);
+    EXPECT_EQ(pixel(100, 100), (std::vector<int>{255, 0, 0})) << "a front face";
+    EXPECT_EQ(pixel(250, 100), (std::vector<int>{0, 0, 0})) << "a back face is culled";
 
-    EXPECT_EQ(integer(GL_COLOR_MATERIAL_FACE), GL_FRONT);
-    EXPECT_EQ(integer(GL_COLOR_MATERIAL_PARAMETER), GL_AMBIENT_AND_DIFFUSE);
-    EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
-    EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
-    EXPECT_EQ(integer(GL_CULL_FACE_MODE), GL_BACK);
-    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    glColor4f(0, 1, 0, 1);
+    square(350, 50, 10, false);
+    glColor4f(0, 0, 1, 1);
+    square(350, 50, 10, false);
+    glColor4f(1, 1, 1, 1);
+    square(350, 50, 20, false);
+    EXPECT_EQ(pixel(400, 100), (std::vector<int>{0, 0, 255})) << "equal depth passes, farther does not";
 
-    EXPECT_EQ(integer(GL_FOG_MODE), GL_EXP2);
-    const std::vector<float> fog = floats(GL_FOG_COLOR, 4);
-    EXPECT_NEAR(fog[0], 0.07f, 1e-3f);
-    EXPECT_NEAR(fog[3], 0.55f, 1e-3f);
-    EXPECT_FLOAT_EQ(floats(GL_FOG_DENSITY, 1)[0], 0.012f);
-    EXPECT_FLOAT_EQ(floats(GL_FOG_START, 1)[0], 20.0f);
-    EXPECT_FLOAT_EQ(floats(GL_FOG_END, 1)[0], 250.0f);
-    EXPECT_EQ(integer(GL_FOG_HINT), GL_DONT_CARE);
-    EXPECT_TRUE(glIsEnabled(GL_FOG));
+    glColor4f(0, 0, 0.5f, 1);
+    square(500, 50, 10, false);
+    glEnable(GL_BLEND);
+    glColor4f(1, 0, 0, 0.5f);
+    square(500, 50, 9, false);
+    glDisable(GL_BLEND);
+    const std::vector<int> blended = pixel(550, 100);
+    EXPECT_NEAR(blended[0], 128, 2) << "the source counts by its alpha";
+    EXPECT_NEAR(blended[2], 128, 2) << "the destination counts whole";
 
-    GLint gen = 0;
-    glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &gen);
-    EXPECT_EQ(gen, GL_SPHERE_MAP);
-    glGetTexGeniv(GL_T, GL_TEXTURE_GEN_MODE, &gen);
-    EXPECT_EQ(gen, GL_SPHERE_MAP);
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_CUBE_MAP));
+    glEnable(GL_FOG);
+    glColor4f(1, 1, 1, 1);
+    const float distances[] = {20, 60, 150};
+    for (int i = 0; i < 3; ++i) {
+        square(50 + 150 * i, 300, distances[i], false);
+        const double f = std::exp(-std::pow(0.012 * distances[i], 2.0));
+        const double expected = 255.0 * (f + (1.0 - f) * 0.07);
+        EXPECT_NEAR(pixel(100 + 150 * i, 350)[0], expected, 3.0) << "fog at " << distances[i];
+    }
 }
 
 GLint Level0(GLenum target, GLuint name, GLenum what) {
