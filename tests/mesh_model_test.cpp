@@ -336,8 +336,11 @@ TEST(MeshFlatTriangles, StopAtTheTableCapacity) {
     data.groups = {group};
     Ms3dModel* model = new Ms3dModel;
     ASSERT_TRUE(Load(*model, data));
+    EXPECT_TRUE(model->flatTriangles.empty()) << "a model holds no table until it is flattened";
     model->BuildFlatTriangles();
     EXPECT_EQ(model->numFlatTriangles, MAX_FLAT_TRIANGLES);
+    EXPECT_EQ(model->flatTriangles.size(), static_cast<size_t>(MAX_FLAT_TRIANGLES));
+    EXPECT_FLOAT_EQ(model->flatTriangles.back().centroid[0], 1.0f / 3.0f);
     delete model;
 }
 
