@@ -1,7 +1,6 @@
 // The MilkShape 3D reader over byte arrays laid out by the shared writer: fields, refusals, bounds.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
