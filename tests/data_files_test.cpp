@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "frontend/data_files.h"
-#include "frontend/game_state.h"
 #include "platform/files.h"
+#include "platform/win32.h"
+#include "tests/renderer_test_context.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -409,6 +410,40 @@ TEST_F(DataFilesTest, TwoRunningCopiesNeverMixTheirSaves) {
     EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
     for (int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
     EXPECT_EQ(Leftovers(dir / "base"), 0);
+}
+
+// Mouse steering, which no screen calls: the cursor's distance left of the centre turns the value,
+// faster the farther it already is from 0, within -0.6..0.6; the cursor goes back to the centre.
+TEST(MouseSteering, FollowsTheCursorAndPutsItBack) {
+    test_gl::Context context;  // the cursor belongs to the display
+    ASSERT_TRUE(context.Create(64, 64));
+    test_support::KeepGlobals<float, int> keep(gMouseSteering, gMouseSensitivity);
+    struct Row {
+        int cursorX, cursorY;
+        float before;
+        int sensitivity;
+        float after;
+    };
+    const Row rows[] = {
+        {400, 300, 0.3f, 1, 0.3f},                            // at the centre: nothing
+        {300, 300, 0.0f, 1, 0.1f * 100 * 0.0011f},            // left: positive
+        {500, 250, 0.0f, 1, -0.1f * 100 * 0.0011f},           // right: negative; height is ignored
+        {300, 300, 0.2f, 1, 0.2f + 0.3f * 100 * 0.0011f},     // faster away from 0
+        {300, 300, -0.2f, 2, -0.2f + 0.3f * 100 * 0.0011f * 2},
+        {0, 300, 0.59f, 5, 0.6f},                             // clamped
+        {799, 300, -0.59f, 5, -0.6f},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(SetCursorPos(row.cursorX, row.cursorY));
+        gMouseSteering = row.before;
+        gMouseSensitivity = row.sensitivity;
+        UpdateMouseSteering();
+        EXPECT_NEAR(gMouseSteering, row.after, 1e-5f) << row.cursorX << " from " << row.before;
+        POINT cursor = {};
+        ASSERT_TRUE(GetCursorPos(&cursor));
+        EXPECT_EQ(cursor.x, 400);
+        EXPECT_EQ(cursor.y, 300);
+    }
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // the white texture of untextured groups, material textures, and the flattened table.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +16,6 @@
 #include "tools/formats/ms3d_writer.h"
 #include "tools/formats/output_file.h"
 #include "tools/formats/tga_writer.h"
-#include "tests/test_support.h"
 
 namespace {
 
@@ -52,11 +51,11 @@ bool Load(Ms3dModel& model, const Ms3dModelData& data) {
 }
 
 // The triangles Draw hands to OpenGL, as window-space first corners, in order.
-std::vector<std::vector<float>> Emitted(Ms3dModel& model, bool cullFar) {
+std::vector<std::vector<float>> Emitted(const std::function<void()>& draw) {
     std::vector<GLfloat> buffer(1 << 16);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
     glRenderMode(GL_FEEDBACK);
-    model.Draw(cullFar);
+    draw();
     const GLint used = glRenderMode(GL_RENDER);
     std::vector<std::vector<float>> out;
     for (GLint i = 0; i < used;) {
@@ -69,6 +68,10 @@ std::vector<std::vector<float>> Emitted(Ms3dModel& model, bool cullFar) {
         }
     }
     return out;
+}
+
+std::vector<std::vector<float>> Emitted(Ms3dModel& model, bool cullFar) {
+    return Emitted([&] { model.Draw(cullFar); });
 }
 
 class MeshModelTest : public ::testing::Test {
@@ -278,6 +281,60 @@ TEST_F(MeshModelTest, MaterialTexturesChooseTheLoaderByACaseSensitiveTga) {
     }
     delete model;  // the model owns its textures
     for (GLuint name : names) EXPECT_FALSE(glIsTexture(name));
+}
+
+// The drawers no screen calls yet: what each sends, and the state each leaves for the next drawer.
+TEST_F(MeshModelTest, DormantDrawersSendTheirTrianglesAndRestoreTheState) {
+    ASSERT_TRUE(SetUpMultitexture());
+    // Three triangles in two groups: the first two with a textured, opaque material, the third with a
+    // see-through one.
+    Ms3dModelData data = Triangles({{2, 2, 0}, {20, 2, 0}, {40, 2, 0}});
+    data.groups[0].triangleIndices = {0, 1};
+    data.groups[0].materialIndex = 0;
+    Ms3dGroup seeThrough;
+    seeThrough.triangleIndices = {2};
+    seeThrough.materialIndex = 1;
+    data.groups.push_back(seeThrough);
+    data.materials.resize(2);
+    data.materials[1].transparency = 0.5f;
+    Ms3dModel model;
+    ASSERT_TRUE(Load(model, data));
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    model.materials[0].texture = texture;
+    model.BuildFlatTriangles();
+    ASSERT_EQ(model.numFlatTriangles, 3);
+
+    struct Row {
+        const char* name;
+        std::function<void()> draw;
+        size_t triangles;
+    };
+    const Row rows[] = {
+        {"flat triangles in two passes", [&] { model.DrawFlatTrianglesTwoPass(); }, 6},
+        {"reflective groups", [&] { model.DrawReflective(); }, 3},
+        {"sphere-mapped opaque groups", [&] { model.DrawSphereMapped(); }, 2},
+        {"reflective flat triangles", [&] { model.DrawFlatTrianglesReflective(); }, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        glDisable(GL_CULL_FACE);  // every triangle of the fixture is seen, whichever way it winds
+        glDisable(GL_BLEND);
+        glEnable(GL_TEXTURE_2D);
+        EXPECT_EQ(Emitted(row.draw).size(), row.triangles);
+        GLint depth = 0, unit = 0;
+        glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &depth);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+        EXPECT_EQ(depth, 1) << "the texture matrix is popped";
+        EXPECT_EQ(unit, GL_TEXTURE0) << "the first texture unit is active again";
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_CUBE_MAP));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    glDeleteTextures(1, &texture);
+    model.materials[0].texture = 0;
 }
 
 TEST(MeshFlatTriangles, FollowGroupOrderWithCornersAndCentroids) {

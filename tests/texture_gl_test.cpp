@@ -330,4 +330,39 @@ TEST_F(TextureGlTest, TheLoadingScreenShowsEachPictureAndTheNoticeOnlyOnTheSecon
     EXPECT_EQ(LightPixels(0, 0, WIDTH, HEIGHT, 10), 0) << "any other stage draws nothing";
 }
 
+// The sky cube map, which no screen loads yet: six faces from the working folder, each on its own side
+// of the cube; a missing face is reported and the others still go up.
+TEST_F(TextureGlTest, SkyCubeMapTakesItsSixFacesFromTheWorkingFolder) {
+    const char* faces[6] = {"right.bmp", "left.bmp", "top.bmp", "bottom.bmp", "back.bmp", "front.bmp"};
+    test_support::ScratchDir scratch("sky_cube_map");
+    for (int face = 0; face < 6; ++face) {
+        RgbImage picture(8 << (face % 2), 8 << (face % 2));
+        for (size_t i = 0; i < picture.rgb.size(); i += 3) picture.rgb[i] = static_cast<unsigned char>(40 * face);
+        ASSERT_TRUE(test_support::WriteBytes(scratch.Path() / faces[face], EncodeBmp24(picture)));
+    }
+    {
+        test_support::WorkingDirectory inScratch(scratch.Path());
+        ASSERT_EQ(LoadSkyCubeMap(), 1);
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, gSkyCubeMap);
+    for (int face = 0; face < 6; ++face) {
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_TEXTURE_WIDTH, &width);
+        EXPECT_EQ(width, 8 << (face % 2)) << faces[face];
+        unsigned char texel[3] = {};
+        glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGB, GL_UNSIGNED_BYTE, texel);
+        EXPECT_EQ(texel[0], 40 * face) << faces[face];
+    }
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_CUBE_MAP));
+    glDeleteTextures(1, &gSkyCubeMap);
+
+    std::filesystem::remove(scratch.Path() / "top.bmp");
+    {
+        test_support::WorkingDirectory inScratch(scratch.Path());
+        EXPECT_EQ(LoadSkyCubeMap(), 0);
+    }
+    glDeleteTextures(1, &gSkyCubeMap);
+    gSkyCubeMap = 0;
+}
+
 }  // namespace
