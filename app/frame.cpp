@@ -7,10 +7,13 @@
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
 #include "graphics/math.h"
+#include "graphics/mesh_model.h"
 #include "graphics/text.h"
 #include "graphics/texture.h"
 #include "platform/gl.h"
 #include "platform/win32.h"
+#include "race/car_assets.h"
+#include "race/race_world.h"
 
 float gFrameStep = 0.0f;
 float gFrameClock = 0.0f;
@@ -23,6 +26,8 @@ float gLoadingProgress = 0.0f;
 FrameTimer gFrameTimer = {};
 float gRaceLightPosition[4] = {200.0f, 600.0f, 0.0f, 1.0f};
 float gMenuLightPosition[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+Ms3dModel* gGarageModel = nullptr;
+Ms3dModel* gGarageLampModel = nullptr;
 
 namespace {
 
@@ -52,6 +57,22 @@ void UpdateFrameStep() {
     gFrameStep = SmoothFrameStep(gFrameStep, static_cast<float>(delta * 10.0));
 }
 
+constexpr const char* GARAGE_MODEL_FILE = "base/garage/garage.ms3d";
+constexpr const char* GARAGE_LAMP_FILE = "base/garage/light.ms3d";
+
+// The garage lamps become the current lamps. Models of an earlier loading phase (tests) are freed.
+void LoadGarageModels() {
+    delete gGarageModel;
+    gGarageModel = new Ms3dModel();
+    gGarageModel->Load(GARAGE_MODEL_FILE);  // a missing file leaves the garage empty
+    gGarageModel->CreateMaterialTextures();
+    delete gGarageLampModel;
+    gGarageLampModel = new Ms3dModel();
+    gGarageLampModel->Load(GARAGE_LAMP_FILE);
+    gGarageLampModel->BuildFlatTriangles();
+    gGarageLampModel->BuildLamps();
+}
+
 // Returns true while the loading phase still owns the frame.
 bool RunLoadingFrame() {
     gLoadingProgress += 0.01f * gFrameStep;
@@ -60,6 +81,9 @@ bool RunLoadingFrame() {
 
     gLoadingPhase = false;
     LoadBmpTextures();
+    LoadCarModels();
+    InitCarSpecs();
+    LoadGarageModels();
     StartMenuMusicAfterLoading();  // after the asset loads: a long load after Play would drain the stream
     return true;
 }
@@ -74,6 +98,9 @@ void ResizeViewToDisplayMode() {
 void RunRaceFrame() {
     ResizeViewToDisplayMode();
     UpdateRaceMusic();  // refill and fade; the waypoint sound follows the music gain
+    // The race advances after the frame is drawn; below about 15 frames per second it stands still
+    // rather than take steps too long for the physics.
+    if (gFrameStep < RACE_UPDATE_MAX_STEP) UpdateRace();
 }
 
 void RunMenuFrame() {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class Ms3dModel;
+
 struct FrameTimer {
     int64_t frequency;        // counts per second
     float secondsPerCount;
@@ -29,6 +31,9 @@ extern float gLoadingProgress;  // seconds of the loading phase
 extern FrameTimer gFrameTimer;
 extern float gRaceLightPosition[4];
 extern float gMenuLightPosition[4];
+// Made at the end of the loading phase and kept for the whole run; null before.
+extern Ms3dModel* gGarageModel;      // the garage behind the menus, with its material textures
+extern Ms3dModel* gGarageLampModel;  // its triangles are the garage lamps
 
 bool RunFrame();
 void StartFrameTimer();

@@ -45,7 +45,7 @@ void FillPixelFormat(int colourBits) {
     gPixelFormat.iPixelType = PFD_TYPE_RGBA;
     gPixelFormat.cColorBits = static_cast<BYTE>(colourBits);
     gPixelFormat.cDepthBits = static_cast<BYTE>(gDepthBits);
-    gPixelFormat.cStencilBits = 1;
+    gPixelFormat.cStencilBits = 8;  // shadow volumes count in the stencil; one bit would saturate at once
     gPixelFormat.iLayerType = PFD_MAIN_PLANE;
 }
 
@@ -153,6 +153,12 @@ void DestroyRenderWindow() {
     if (!UnregisterClassA(WINDOW_CLASS, gInstance)) ShowShutdownError("Could Not Unregister Class.");
 }
 
+double RaceFieldOfView(float playerSpeed) {
+    const double degrees = RACE_FIELD_OF_VIEW + RACE_FIELD_OF_VIEW_PER_SPEED * playerSpeed;
+    // Also catches a speed that is not a number, which would leave the projection undefined.
+    return degrees < RACE_FIELD_OF_VIEW_MAX ? degrees : RACE_FIELD_OF_VIEW_MAX;
+}
+
 void ResizeView(int width, int height) {
     if (height == 0) height = 1;
     glViewport(0, 0, width, height);
@@ -160,9 +166,9 @@ void ResizeView(int width, int height) {
     glLoadIdentity();
     double aspect = static_cast<double>(width) / static_cast<double>(height);
     if (gGameState == STATE_RACE)
-        gluPerspective(80.0 + 0.5 * gPlayerSpeed, aspect, 0.1, 8000.0);
+        gluPerspective(RaceFieldOfView(gPlayerSpeed), aspect, 0.1, 8000.0);
     else
-        gluPerspective(35.0, aspect, 0.1, 100.0);
+        gluPerspective(MENU_FIELD_OF_VIEW, aspect, 0.1, 100.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -16,10 +16,8 @@ TerrainFixture FlatGrid(int cells) { return FlatTerrain(-127, 125, 1000, -8.2f, 
 
 void PrepareRace(MeshModel* model) {
     gSoundOn = false;
-    gCareerScoringPending = false;
-    gFastRaceTrack = 1;
     gTrackCollisionModel = model;
-    SetUpRace();
+    SetUpRace(1);
 }
 
 // Settled cars rolling gently, so every probe meets the road and every wheel works.

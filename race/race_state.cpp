@@ -5,3 +5,4 @@ bool gRaceStarting = false;
 bool gRaceFinished = false;
 float gOverlayTimer = 0.0f;
 float gPlayerSpeed = 0.0f;
+int gRaceLaps = 0;

@@ -13,6 +13,7 @@
 #include "graphics/mesh_model.h"
 #include "race/car.h"
 #include "race/race_state.h"
+#include "race/track_objects.h"
 
 const neV3 SIM_GRAVITY = {0.0f, -8.0f, 0.0f, 0.0f};
 
@@ -27,7 +28,7 @@ const neV3 START_GRID_POSITIONS[START_GRID_POINT_COUNT] = {
     {-230.0f, -7.4f, 125.0f, 0.0f}, {-268.0f, -6.0f, -198.0f, 0.0f}, {-260.0f, -5.1f, 87.0f, 0.0f},
 };
 
-const int TRACK_GRID_POINTS[TRACK_COUNT] = {1, 2, 3, 4, 5, 6, 1, 2, 3, 1, 5, 3, 4, 2, 6};
+const int TRACK_GRID_POINTS[GRID_TRACK_COUNT] = {1, 2, 3, 4, 5, 6, 1, 2, 3, 1, 5, 3, 4, 2, 6};
 
 neSimulator* gSimulator = nullptr;
 RaceClock gRaceTime = {0, 0, 0.0f};
@@ -63,14 +64,9 @@ void AdvanceRaceClock(RaceClock& clock, float frameStep) {
     }
 }
 
-int RaceTrackNumber() {
-    if (gCareerScoringPending) return gSelectedCompetition * 3 + gSelectedRace;
-    return gFastRaceTrack;
-}
-
 neV3 StartGridPosition(int track) {
     if (track < 1) track = 1;
-    if (track > TRACK_COUNT) track = TRACK_COUNT;
+    if (track > GRID_TRACK_COUNT) track = GRID_TRACK_COUNT;
     return START_GRID_POSITIONS[TRACK_GRID_POINTS[track - 1] - 1];
 }
 
@@ -93,7 +89,7 @@ void StartSilently(SoundEffect& effect) {
 
 }  // namespace
 
-bool SetUpRace() {
+bool SetUpRace(int track) {
     DestroyRaceWorld();
     const neSimulatorSizeInfo size = RaceSimulatorSizeInfo();
     gSimulator = neSimulator::CreateSimulator(size, nullptr, &SIM_GRAVITY);
@@ -102,7 +98,7 @@ bool SetUpRace() {
     for (const SimMaterial& material : SIM_MATERIALS)
         gSimulator->SetMaterial(material.index, material.friction, material.restitution);
 
-    neV3 position = StartGridPosition(RaceTrackNumber());
+    neV3 position = StartGridPosition(track);
     int taken[RACE_CAR_COUNT] = {gSelectedCar, 0, 0, 0};
     for (int i = 0; i < RACE_CAR_COUNT; ++i) {
         Car& car = gCars[i];
@@ -124,9 +120,12 @@ bool SetUpRace() {
         if (gSoundOn) {
             StartSilently(gEngineSounds[i]);
             if (i == 0) StartSilently(gEngineCoastSound);
-            StartSilently(gSkidSound);
-            StartSilently(gWindSound);
         }
+    }
+    // One squeal and one wind loop serve the player's car; started once, not once per car.
+    if (gSoundOn) {
+        StartSilently(gSkidSound);
+        StartSilently(gWindSound);
     }
     BuildTerrainMesh(gSimulator);
     return true;
@@ -182,4 +181,5 @@ void DestroyRaceWorld() {
     if (gSimulator) neSimulator::DestroySimulator(gSimulator);
     gSimulator = nullptr;
     for (Car& car : gCars) car.body = nullptr;
+    ForgetTrackObjectBodies();
 }

@@ -32,7 +32,7 @@ protected:
         gCareerScoringPending = false;
         gFastRaceTrack = 1;
         gRaceStarting = gRaceFinished = false;
-        ASSERT_TRUE(SetUpRace());
+        ASSERT_TRUE(SetUpRace(1));
         ASSERT_GT(gSimulator->GetTerrainTriangleCount(), 1000);
     }
     void Run(int steps, float frameStep) {
@@ -192,7 +192,7 @@ TEST_F(CarIntegrationTest, ACarSlidingIntoAThinWallStaysOnItsSideAtTheLowestRace
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << (row.facesTheCars ? "facing" : "facing away") << " at "
                                         << row.velocity.x << ", " << row.velocity.z);
-        ASSERT_TRUE(SetUpRace());
+        ASSERT_TRUE(SetUpRace(1));
         TerrainFixture wall = ThinWallTrack(row.facesTheCars);
         neTriangleMesh mesh = wall.Mesh();
         gSimulator->SetTerrainMesh(&mesh);

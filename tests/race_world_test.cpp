@@ -72,8 +72,6 @@ protected:
 
     void SetUp() override {
         gSoundOn = false;
-        gCareerScoringPending = false;
-        gFastRaceTrack = 1;
         gSelectedCar = 0;
         gFrameStep = 1;
         gRaceStarting = gRaceFinished = false;
@@ -81,11 +79,8 @@ protected:
     }
 };
 
-TEST_F(RaceWorldTest, CareerRaceLinesTheCarsUpAcrossTheTrack) {
-    gCareerScoringPending = true;
-    gSelectedCompetition = 3;
-    gSelectedRace = 2;  // track 11
-    ASSERT_TRUE(SetUpRace());
+TEST_F(RaceWorldTest, CarsLineUpAcrossTheTrackOnItsGrid) {
+    ASSERT_TRUE(SetUpRace(11));  // career competition 3, race 2
     ASSERT_NE(gSimulator, nullptr);
     const float zs[] = {-198, -193.5f, -189, -184.5f};
     for (int i = 0; i < RACE_CAR_COUNT; ++i) {
@@ -102,28 +97,32 @@ TEST_F(RaceWorldTest, CareerRaceLinesTheCarsUpAcrossTheTrack) {
     }
 }
 
-TEST_F(RaceWorldTest, TrackNumbersOutsideTheTableStillGiveAGridPoint) {
+// The grid is the one of the track the race start was given, not one worked out from the race
+// choice: a choice that names another track changes nothing.
+TEST_F(RaceWorldTest, TheTrackGivenPicksTheGridPointAndTracksOutsideTheTableStillGetOne) {
     struct Row {
-        bool career;
-        int competition, race, fast;
+        int track;
         neV3 point;
     } rows[] = {
-        {false, 0, 0, 9, V(-130, -4.5f, 77)},
-        {false, 0, 0, 0, V(-127, -7.4f, 125)},
-        {false, 0, 0, 99, V(-260, -5.1f, 87)},
-        {true, 7, 3, 0, V(-260, -5.1f, 87)},
-        {true, -2, 1, 0, V(-127, -7.4f, 125)},
+        {9, V(-130, -4.5f, 77)}, {7, V(-127, -7.4f, 125)}, {0, V(-127, -7.4f, 125)},
+        {20, V(-260, -5.1f, 87)}, {99, V(-260, -5.1f, 87)},
     };
+    const bool career = gCareerScoringPending;
+    const int competition = gSelectedCompetition, race = gSelectedRace, fastTrack = gFastRaceTrack;
+    gCareerScoringPending = true;
+    gSelectedCompetition = 3;
+    gSelectedRace = 2;  // would be track 11
+    gFastRaceTrack = 5;
     for (const Row& row : rows) {
-        gCareerScoringPending = row.career;
-        gSelectedCompetition = row.competition;
-        gSelectedRace = row.race;
-        gFastRaceTrack = row.fast;
-        ASSERT_TRUE(SetUpRace());
+        ASSERT_TRUE(SetUpRace(row.track));
         neV3 p = gCars[0].body->GetPos();
-        EXPECT_FLOAT_EQ(p.x, row.point.x);
-        EXPECT_FLOAT_EQ(p.z, row.point.z);
+        EXPECT_FLOAT_EQ(p.x, row.point.x) << row.track;
+        EXPECT_FLOAT_EQ(p.z, row.point.z) << row.track;
     }
+    gCareerScoringPending = career;
+    gSelectedCompetition = competition;
+    gSelectedRace = race;
+    gFastRaceTrack = fastTrack;
 }
 
 TEST_F(RaceWorldTest, OpponentModelsDifferFromEachOtherAndThePlayers) {
@@ -131,7 +130,7 @@ TEST_F(RaceWorldTest, OpponentModelsDifferFromEachOtherAndThePlayers) {
     for (int seed = 1; seed <= 40; ++seed) {
         std::srand(static_cast<unsigned>(seed));
         gSelectedCar = selected[seed % 3];
-        ASSERT_TRUE(SetUpRace());
+        ASSERT_TRUE(SetUpRace(1));
         EXPECT_EQ(gCars[0].model, gSelectedCar);
         for (int i = 0; i < RACE_CAR_COUNT; ++i) {
             EXPECT_GE(gCars[i].model, 0);
@@ -142,7 +141,7 @@ TEST_F(RaceWorldTest, OpponentModelsDifferFromEachOtherAndThePlayers) {
 }
 
 TEST_F(RaceWorldTest, ANewRaceKeepsEngineStateButClearsLapStateAndRefillsNitro) {
-    ASSERT_TRUE(SetUpRace());
+    ASSERT_TRUE(SetUpRace(1));
     for (Car& car : gCars) {
         car.gear = 4;
         car.rpm = 5200;
@@ -155,7 +154,7 @@ TEST_F(RaceWorldTest, ANewRaceKeepsEngineStateButClearsLapStateAndRefillsNitro) 
         car.driveForce = 80;
         car.steer = 0.4f;
     }
-    ASSERT_TRUE(SetUpRace());
+    ASSERT_TRUE(SetUpRace(1));
     for (Car& car : gCars) {
         EXPECT_EQ(car.gear, 4);
         EXPECT_FLOAT_EQ(car.rpm, 5200);
@@ -172,7 +171,7 @@ TEST_F(RaceWorldTest, ANewRaceKeepsEngineStateButClearsLapStateAndRefillsNitro) 
 }
 
 TEST_F(RaceWorldTest, DestroyingTheWorldClearsEveryPointerToIt) {
-    ASSERT_TRUE(SetUpRace());
+    ASSERT_TRUE(SetUpRace(1));
     DestroyRaceWorld();
     EXPECT_EQ(gSimulator, nullptr);
     for (Car& car : gCars) EXPECT_EQ(car.body, nullptr);
@@ -185,7 +184,7 @@ TEST_F(RaceWorldTest, ClocksStopWhileStartingOrFinishedButTheWorldMoves) {
         bool starting, finished, clocksRun;
     } rows[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
     for (const Row& row : rows) {
-        ASSERT_TRUE(SetUpRace());
+        ASSERT_TRUE(SetUpRace(1));
         gRaceTime = {0, 0, 10};
         gLapTime = {0, 0, 20};
         gRaceStarting = row.starting;
@@ -202,7 +201,7 @@ TEST_F(RaceWorldTest, ClocksStopWhileStartingOrFinishedButTheWorldMoves) {
 }
 
 TEST_F(RaceWorldTest, ARaceStepAdvancesTheFrameStepTimesPointZeroTwoEightInFourSteps) {
-    ASSERT_TRUE(SetUpRace());  // no terrain: the cars fall freely
+    ASSERT_TRUE(SetUpRace(1));  // no terrain: the cars fall freely
     gFrameStep = 2;
     UpdateRace();
     // Four steps of 0.014 s under gravity 8, each against the creep drag of the speed it starts with
@@ -219,7 +218,7 @@ TEST_F(RaceWorldTest, FrontWheelHeadingTurnsTheForwardAxisLeftForPositiveSteer) 
         neV3 heading;
     } rows[] = {{0.7f, V(0.7648f, 0, -0.6442f)}, {-0.7f, V(0.7648f, 0, 0.6442f)}, {0, V(1, 0, 0)}};
     for (const Row& row : rows) {
-        ASSERT_TRUE(SetUpRace());
+        ASSERT_TRUE(SetUpRace(1));
         for (Car& car : gCars) car.steer = row.steer;
         UpdateRace();
         for (Car& car : gCars) {
@@ -249,7 +248,7 @@ TEST_F(RaceWorldTest, SetUpStartsTheCarLoopsSilentlyOnlyWithSoundOn) {
             loop->SetGain(0.7f);
         }
         gSoundOn = soundOn;
-        ASSERT_TRUE(SetUpRace());
+        ASSERT_TRUE(SetUpRace(1));
         for (SoundEffect* loop : loops) {
             ALint state = 0;
             float gain = -1;
@@ -289,7 +288,7 @@ TEST_F(RaceWorldTest, TerrainComesFromTheCollisionModel) {
     Ms3dModel model;
     ASSERT_TRUE(model.LoadFromMemory(bytes.data(), bytes.size()));
     gTrackCollisionModel = &model;
-    ASSERT_TRUE(SetUpRace());
+    ASSERT_TRUE(SetUpRace(1));
     EXPECT_EQ(gSimulator->GetTerrainTriangleCount(), 2);
     gFrameStep = 1;
     for (int i = 0; i < 300; ++i) UpdateRace();

@@ -182,6 +182,11 @@ TEST_F(RenderWindowTest, ResizeViewSetsViewportAndProjection) {
         {STATE_GARAGE, 50.0f, 800, 600, 35.0, 100.0, 600},
         {STATE_RACE, 0.0f, 640, 480, 80.0, 8000.0, 480},
         {STATE_RACE, 20.0f, 640, 480, 90.0, 8000.0, 480},
+        // A half turn or more would give no projection at all: the view stops short of it.
+        {STATE_RACE, 197.0f, 640, 480, 178.5, 8000.0, 480},
+        {STATE_RACE, 198.0f, 640, 480, 179.0, 8000.0, 480},
+        {STATE_RACE, 1.0e6f, 640, 480, 179.0, 8000.0, 480},
+        {STATE_RACE, std::nanf(""), 640, 480, 179.0, 8000.0, 480},
         {STATE_MAIN_MENU, 0.0f, 640, 0, 35.0, 100.0, 1},
     };
     for (const Row& row : rows) {
@@ -207,7 +212,8 @@ TEST_F(RenderWindowTest, ResizeViewSetsViewportAndProjection) {
 }
 
 // The pixel format asked for, field by field, and what the context then has: at least the depth
-// buffer of the settings (the platform may give more), a stencil buffer and two colour buffers.
+// buffer of the settings (the platform may give more), the stencil of the shadows and two colour
+// buffers.
 TEST_F(RenderWindowTest, PixelFormatFollowsTheSettings) {
     struct Row {
         int colourBits, depthBits;
@@ -225,7 +231,7 @@ TEST_F(RenderWindowTest, PixelFormatFollowsTheSettings) {
         EXPECT_EQ(f.iPixelType, PFD_TYPE_RGBA);
         EXPECT_EQ(f.cColorBits, row.colourBits);
         EXPECT_EQ(f.cDepthBits, row.depthBits);
-        EXPECT_EQ(f.cStencilBits, 1);
+        EXPECT_EQ(f.cStencilBits, 8);
         EXPECT_EQ(f.iLayerType, PFD_MAIN_PLANE);
         const BYTE zeros[] = {f.cRedBits,   f.cRedShift,      f.cGreenBits,      f.cGreenShift,    f.cBlueBits,
                               f.cBlueShift, f.cAlphaBits,     f.cAlphaShift,     f.cAccumBits,     f.cAccumRedBits,
@@ -237,7 +243,7 @@ TEST_F(RenderWindowTest, PixelFormatFollowsTheSettings) {
         glGetIntegerv(GL_STENCIL_BITS, &stencil);
         glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffer);
         EXPECT_GE(depth, row.depthBits);
-        EXPECT_GE(stencil, 1);
+        EXPECT_GE(stencil, 8);
         EXPECT_TRUE(doubleBuffer);
         DestroyRenderWindow();
     }

@@ -1,0 +1,15 @@
+// The player's car: keys into drive and steering, its sounds, and its laps, place and best lap.
+#include "race/player_control.h"
+
+#include "audio/sound_effect.h"
+
+int gPlayerPlace = 0;
+RaceClock gBestLapTime = {0, 0, 0.0f};
+
+void StopRaceSounds() {
+    gSkidSound.Stop();
+    gEngineCoastSound.Stop();
+    for (SoundEffect& engine : gEngineSounds) engine.Stop();
+    gWindSound.Stop();
+    gNitroSound.Stop();
+}

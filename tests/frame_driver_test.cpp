@@ -1,0 +1,138 @@
+// The frame driver's work around a race: the assets of the frame that ends the loading phase, and
+// the race step behind its frame-step limit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "app/frame.h"
+#include "frontend/data_files.h"
+#include "frontend/game_state.h"
+#include "graphics/lighting.h"
+#include "graphics/mesh_model.h"
+#include "graphics/texture.h"
+#include "platform/platform_hooks.h"
+#include "race/car.h"
+#include "race/car_assets.h"
+#include "race/race_state.h"
+#include "race/race_world.h"
+#include "tests/race_fixture.h"
+#include "tests/renderer_test_context.h"
+
+namespace {
+
+uint64_t gFakeNanoseconds = 0;
+uint64_t FakeClock() { return gFakeNanoseconds; }
+
+class FrameDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = {gMusicOn, gSoundOn, gGameState, gRaceStarting, gRaceFinished};
+        ASSERT_TRUE(context.Create(800, 600));
+        oldClock = SetClockSource(FakeClock);
+        gFakeNanoseconds = 5'000'000'000ull;
+        ResetFrameDriver();
+        StartFrameTimer();
+        gMusicOn = false;
+        gSoundOn = false;
+    }
+    void TearDown() override {
+        DestroyRaceWorld();
+        for (CarModelPair& pair : gCarModels) {
+            delete pair.body;
+            delete pair.wheel;
+            pair = CarModelPair{nullptr, nullptr};
+        }
+        delete gGarageModel;
+        gGarageModel = nullptr;
+        delete gGarageLampModel;
+        gGarageLampModel = nullptr;
+        gLampCount = 0;
+        for (GLuint& name : gTextures) name = 0;
+        ResetFrameDriver();
+        SetClockSource(oldClock);
+        gMusicOn = saved.musicOn;
+        gSoundOn = saved.soundOn;
+        gGameState = saved.state;
+        gRaceStarting = saved.starting;
+        gRaceFinished = saved.finished;
+    }
+    void Frame(double milliseconds) {
+        gFakeNanoseconds += static_cast<uint64_t>(milliseconds * 1e6);
+        RunFrame();
+    }
+
+    race_test::ScratchWorkingDir scratch{"frame_driver"};
+    test_gl::Context context;
+    ClockSource oldClock = nullptr;
+    struct Saved {
+        bool musicOn, soundOn;
+        GameState state;
+        bool starting, finished;
+    } saved{};
+};
+
+// The frame past eight seconds loads the textures, the 36 car models, the car table and the two
+// garage models, and the garage lamps become the scene's lamps.
+TEST_F(FrameDriverTest, TheFrameThatEndsLoadingLoadsEveryAsset) {
+    scratch.LinkGenerated("textures");
+    race_test::WriteCars();
+    race_test::WriteGarage();
+    for (CarSpec& row : gCarSpecs) row = CarSpec{0, 0, 0, 0, 0};
+    gLoadingProgress = 7.99f;  // the last few loading frames
+    int frames = 0;
+    while (gLoadingPhase && frames < 100) {
+        Frame(10.0);
+        ++frames;
+        if (gLoadingPhase) {
+            EXPECT_EQ(gGarageModel, nullptr);
+            EXPECT_EQ(gCarModels[0].body, nullptr);
+        }
+    }
+    ASSERT_FALSE(gLoadingPhase);
+
+    for (int i = 0; i < TEXTURE_COUNT; ++i) EXPECT_NE(gTextures[i], 0u) << "tex" << i;
+    for (int m = 0; m < CAR_MODEL_COUNT; ++m) {
+        SCOPED_TRACE(m);
+        ASSERT_NE(gCarModels[m].body, nullptr);
+        ASSERT_NE(gCarModels[m].wheel, nullptr);
+        EXPECT_EQ(gCarModels[m].body->numTriangles, race_test::CarBodyTriangles(m));
+        EXPECT_NE(gCarModels[m].body->materials[0].texture, 0u);
+        EXPECT_EQ(gCarModels[m].wheel->numTriangles, race_test::CarWheelTriangles(m));
+    }
+    EXPECT_FLOAT_EQ(gCarSpecs[4].frontAxle, 4.00f);
+    EXPECT_FLOAT_EQ(gCarSpecs[17].power, 0.75f);
+
+    ASSERT_NE(gGarageModel, nullptr);
+    EXPECT_EQ(gGarageModel->numTriangles, 8);
+    EXPECT_NE(gGarageModel->materials[0].texture, 0u);
+    ASSERT_NE(gGarageLampModel, nullptr);
+    EXPECT_EQ(gGarageLampModel->numTriangles, race_test::GARAGE_LAMPS);
+    ASSERT_EQ(gLampCount, race_test::GARAGE_LAMPS);
+    EXPECT_NEAR(gLamps[2].position[0], 12 * 3 * LAMP_CENTROID_SCALE, 1e-3f);
+    EXPECT_FLOAT_EQ(gLamps[2].colour[1], 0.9f);
+}
+
+// The race advances after the frame is drawn, and not at all in a frame whose step is 6.5 or more.
+TEST_F(FrameDriverTest, TheRaceFrameStepsTheRaceOnlyBelowTheStepLimit) {
+    gLoadingPhase = false;
+    gGameState = STATE_RACE;
+    gRaceStarting = gRaceFinished = false;
+    ASSERT_TRUE(SetUpRace(1));
+    struct Row {
+        float stepBefore, stepAfter;  // a long frame raises the step by a tenth
+        bool advances;
+    };
+    const Row rows[] = {{6.3f, 6.4f, true}, {6.4f, 6.5f, false}, {9.0f, 9.1f, false}, {0.9f, 1.0f, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stepBefore);
+        gFrameStep = row.stepBefore;
+        gRaceTime = {0, 0, 0.0f};
+        const s32 steps = gSimulator->GetStepCount();
+        Frame(1000.0);
+        ASSERT_FLOAT_EQ(gFrameStep, row.stepAfter);
+        EXPECT_EQ(gSimulator->GetStepCount(), steps + (row.advances ? PHYSICS_SUBSTEPS : 0));
+        EXPECT_FLOAT_EQ(gRaceTime.hundredths, row.advances ? row.stepAfter : 0.0f);
+    }
+}
+
+}  // namespace
