@@ -63,6 +63,8 @@ public:
     void Draw(bool cullFar);        // all groups; leaves face culling off
     void BuildFlatTriangles();      // fills flatTriangles, at most MAX_FLAT_TRIANGLES
     void BuildLamps();              // fills the lamp table from this lamp model's flat triangles
+    // Additive glows over the nearest lamps of the table (the model itself is not read).
+    void DrawLampGlows() const;
 
     // Dormant facilities: nothing in the running game calls them.
     void ClassifyTransparency();
@@ -71,6 +73,7 @@ public:
     void DrawReflective();
     void DrawSphereMapped();
     void DrawFlatTrianglesReflective();
+    void StoreTriangleCentroids();  // the glow-sprite table from the group triangles
 
     // Filled by BuildFlatTriangles and empty until then: only the models that need the table pay for it.
     std::vector<FlatTriangle> flatTriangles;

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     ok &= GenerateSounds(base);
     ok &= GenerateMusic(base);
     ok &= GenerateTextures(base);
+    ok &= GenerateEffects(base);
     ok &= GenerateTestTrack(base);
     ok &= GenerateVideo(base);
     if (!ok) {
