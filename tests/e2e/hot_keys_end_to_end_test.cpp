@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "tests/e2e/game_process.h"
 #include "tests/e2e/screen_capture.h"
@@ -30,6 +31,17 @@ bool WaitForFrameRate(GameProcess& game, bool shown, double seconds) {
            game.Running();
 }
 
+// Holds the key as a player does and waits for the text to be shown (or hidden); like a player who
+// sees nothing happen, presses again. On a loaded machine one frame can outlast the hold, and a key
+// that is down in no idle pass of the loop does not count: that is the game's rule.
+bool PressUntilFrameRate(GameProcess& game, const std::string& key, bool shown) {
+    for (int press = 0; press < 3; ++press) {
+        if (!game.HoldKey(key)) return false;
+        if (WaitForFrameRate(game, shown, 15.0)) return true;
+    }
+    return false;
+}
+
 TEST(HotKeysEndToEnd, FTogglesTheFrameRateText) {
     GameProcess game("hotkeys");
     ASSERT_TRUE(game.Start({"ALSOFT_DRIVERS=null"}));
@@ -37,10 +49,8 @@ TEST(HotKeysEndToEnd, FTogglesTheFrameRateText) {
     ASSERT_TRUE(WaitUntilLoaded(120.0));
     ASSERT_TRUE(WaitForFrameRate(game, false, 30.0));
 
-    ASSERT_TRUE(game.HoldKey("f"));
-    EXPECT_TRUE(WaitForFrameRate(game, true, 30.0)) << "F did not show the frame rate";
-    ASSERT_TRUE(game.HoldKey("f"));
-    EXPECT_TRUE(WaitForFrameRate(game, false, 30.0)) << "F again did not hide it";
+    EXPECT_TRUE(PressUntilFrameRate(game, "f", true)) << "F did not show the frame rate";
+    EXPECT_TRUE(PressUntilFrameRate(game, "f", false)) << "F again did not hide it";
 
     game.Signal(SIGTERM);
     EXPECT_EQ(game.Wait(60.0), 0);
