@@ -23,16 +23,17 @@
 #include "race/car_assets.h"
 #include "tests/race_fixture.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
 using race_test::AddTriangle;
-using race_test::Vertex;
+using test_support::VertexAt;
 
 // An axis-aligned box of twelve triangles.
 void AddBox(Ms3dModelData& data, float x0, float y0, float z0, float x1, float y1, float z1) {
-    const Ms3dVertex c[8] = {Vertex(x0, y0, z0), Vertex(x1, y0, z0), Vertex(x1, y1, z0), Vertex(x0, y1, z0),
-                             Vertex(x0, y0, z1), Vertex(x1, y0, z1), Vertex(x1, y1, z1), Vertex(x0, y1, z1)};
+    const Ms3dVertex c[8] = {VertexAt(x0, y0, z0), VertexAt(x1, y0, z0), VertexAt(x1, y1, z0), VertexAt(x0, y1, z0),
+                             VertexAt(x0, y0, z1), VertexAt(x1, y0, z1), VertexAt(x1, y1, z1), VertexAt(x0, y1, z1)};
     const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
     for (const auto& f : faces) {
         AddTriangle(data, c[f[0]], c[f[1]], c[f[2]]);
@@ -61,7 +62,6 @@ protected:
         scratch.LinkGenerated("shaders");
         scratch.LinkGenerated("textures");
         scratch.LinkGenerated("effects");
-        previousBox = SetMessageBoxHandler(test_gl::RecordBox);
         kept = {gResolutionIndex, gSelectedCar, gMenuClock, gGameState, gGarageModel, gLampCount};
         gResolutionIndex = 1;
         gDepthBits = 24;
@@ -99,7 +99,6 @@ protected:
         delete gGarageModel;
         gl::UseProgramObjectARB(0);
         DestroyRenderWindow();
-        SetMessageBoxHandler(previousBox);
         ResetPlatformMessages();
         gResolutionIndex = kept.index;
         gSelectedCar = kept.car;
@@ -147,7 +146,7 @@ protected:
     }
 
     race_test::ScratchWorkingDir scratch{"garage_scene"};
-    MessageBoxHandler previousBox = nullptr;
+    test_support::BoxRecorder boxes;
     Ms3dModel* carBody = nullptr;
     Ms3dModel* carWheel = nullptr;
     int sceneWidth = 0, sceneHeight = 0;
@@ -169,7 +168,7 @@ TEST_F(GarageSceneTest, TheSelectedCarStandsCentredInFrontOfTheCamera) {
     EXPECT_NEAR(body.Centre(), 400.0f, 3.0f);
     EXPECT_GT(wheels.Width(), body.Width() / 2);
     EXPECT_GT(floor.Width(), 700) << "the garage floor spreads under the car";
-    EXPECT_TRUE(test_gl::RecordedBoxes().empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 // The wheels stand where the selected car's axles put them: car 4's axles lie wider apart than car 0's
