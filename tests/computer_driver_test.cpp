@@ -38,6 +38,7 @@ struct SteerRow {
 TEST_F(ComputerDriverTest, TheTargetsAngleSteersAndSetsTheSpeedLimit) {
     const SteerRow rows[] = {
         {"sharp left at 10: the turn limit brakes", 0.6f, 10, 0, -1, true, 0.02f},
+        {"sharp left at 5: still above the turn limit", 0.6f, 5, 0, -1, true, 0.02f},
         {"gentle left at 10: drives on in gear 2", 0.3f, 10, 0, 120, false, 0.02f},
         {"gentle right", -0.3f, 10, 0, 120, false, -0.02f},
         {"inside the dead zone the wheel returns", 0.05f, 10, 0.3f, 120, false, 0.28f},

@@ -96,6 +96,7 @@ TEST_F(PlayerControlTest, BrakeReachesReverseOnlyAfterReleasingBelowSpeedOneAndR
         {"reverse faster than nine brakes", {VK_DOWN}, -12.0f, 100.1f, false, true, true, -1},
         {"reverse from a standstill", {VK_DOWN}, 0.0f, -140, true, true, true, -1},
         {"throttle clears reverse", {VK_UP}, 0.0f, 140, true, false, false, 1},
+        {"letting go slowly without braking is no reverse", {}, 0.5f, 0, false, false, false, 1},
         {"brake again", {VK_DOWN}, 2.0f, -100, false, false, true, 1},
         {"let go at speed 2 keeps the brake", {}, 2.0f, 0, false, false, true, 1},
     };
