@@ -45,7 +45,7 @@ void FillPixelFormat(int colourBits) {
     gPixelFormat.iPixelType = PFD_TYPE_RGBA;
     gPixelFormat.cColorBits = static_cast<BYTE>(colourBits);
     gPixelFormat.cDepthBits = static_cast<BYTE>(gDepthBits);
-    gPixelFormat.cStencilBits = 1;
+    gPixelFormat.cStencilBits = 8;  // shadow volumes count in the stencil; one bit would saturate at once
     gPixelFormat.iLayerType = PFD_MAIN_PLANE;
 }
 

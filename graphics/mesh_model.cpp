@@ -9,6 +9,7 @@
 #include "graphics/gl_extensions.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/gl.h"
 
@@ -22,62 +23,6 @@ const size_t MS3D_TRIANGLE_BYTES = 70;
 const size_t MS3D_GROUP_FIXED_BYTES = 36;  // flags, name, count, material
 const size_t MS3D_MATERIAL_BYTES = 361;
 const size_t MS3D_NAME_BYTES = 128;
-
-// Reads little-endian values from a byte range; every read checks the range first and a failed
-// read leaves the reader failed, so a parse can run on and test once per record.
-class ByteReader {
-public:
-    ByteReader(const unsigned char* bytes, size_t size) : mBytes(bytes), mSize(size), mPos(0), mFailed(false) {}
-
-    bool Has(size_t n) const { return !mFailed && n <= mSize - mPos; }
-    bool Failed() const { return mFailed; }
-    size_t Remaining() const { return mFailed ? 0 : mSize - mPos; }
-    const unsigned char* Here() const { return mBytes + mPos; }
-
-    bool Skip(size_t n) {
-        if (!Has(n)) return Fail();
-        mPos += n;
-        return true;
-    }
-    uint8_t U8() {
-        if (!Has(1)) return Fail(), 0;
-        return mBytes[mPos++];
-    }
-    uint16_t U16() {
-        if (!Has(2)) return Fail(), 0;
-        uint16_t v = static_cast<uint16_t>(mBytes[mPos] | (mBytes[mPos + 1] << 8));
-        mPos += 2;
-        return v;
-    }
-    int32_t I32() {
-        if (!Has(4)) return Fail(), 0;
-        uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | mBytes[mPos + i];
-        mPos += 4;
-        int32_t out;
-        std::memcpy(&out, &v, sizeof out);
-        return out;
-    }
-    float F32() {
-        int32_t bits = I32();
-        float out;
-        std::memcpy(&out, &bits, sizeof out);
-        return out;
-    }
-    void Floats(float* out, int n) {
-        for (int i = 0; i < n; ++i) out[i] = F32();
-    }
-
-private:
-    bool Fail() {
-        mFailed = true;
-        return false;
-    }
-    const unsigned char* mBytes;
-    size_t mSize;
-    size_t mPos;
-    bool mFailed;
-};
 
 // Reads a section's record count and makes its array; an empty section owns none. False when the
 // records could not fit in what is left of the file or the array cannot be had.

@@ -62,6 +62,8 @@ public:
     void Draw(bool cullFar);        // all groups; leaves face culling off
     void BuildFlatTriangles();      // fills flatTriangles, at most MAX_FLAT_TRIANGLES
     void BuildLamps();              // fills the lamp table from this lamp model's flat triangles
+    // Additive glows over the nearest lamps of the table (the model itself is not read).
+    void DrawLampGlows() const;
 
     // Dormant facilities: nothing in the running game calls them.
     void ClassifyTransparency();
@@ -70,6 +72,7 @@ public:
     void DrawReflective();
     void DrawSphereMapped();
     void DrawFlatTrianglesReflective();
+    void StoreTriangleCentroids();  // the glow-sprite table from the group triangles
 
     FlatTriangle flatTriangles[MAX_FLAT_TRIANGLES];  // not initialised by the constructor
     int numFlatTriangles;  // entries of flatTriangles filled by the last BuildFlatTriangles

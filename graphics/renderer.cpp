@@ -7,13 +7,16 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/frame.h"
 #include "app/winmain.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
+#include "frontend/menu_screens.h"
 #include "graphics/gl_extensions.h"
 #include "graphics/mesh_model.h"
+#include "graphics/particles.h"
 #include "graphics/text.h"
 #include "graphics/texture.h"
 #include "platform/files.h"
@@ -35,6 +38,7 @@ GLenum gCubeMapFaces[6];
 
 neV3 gViewerPosition = {0.0f, 0.0f, 0.0f, 0.0f};
 neV3 gViewDirection = {0.0f, 0.0f, -1.0f, 0.0f};
+neV3 gCameraEye = {0.0f, 0.0f, 0.0f, 0.0f};
 
 namespace {
 
@@ -208,7 +212,10 @@ GLuint CreateRenderTarget(int width, int height) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glBindTexture(GL_TEXTURE_2D, name);
     SetUpRenderTargetParameters();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Zero-filled rather than undefined: the first race frame's HDR passes read the bloom target
+    // before anything was copied into it.
+    const std::vector<unsigned char> black(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
     return name;
 }
 
@@ -263,7 +270,7 @@ bool InitRenderer() {
     gGameState = STATE_MAIN_MENU;
     gSelectedCar = 0;
     gSelectedRace = 1;
-    // Menu screens (later issue): gMenuClock = 40.0f belongs here once the menus declare it.
+    gMenuClock = MENU_CLOCK_START;
 
     CreateEnvironmentCubeMap();
 
@@ -274,8 +281,7 @@ bool InitRenderer() {
     gReflectionTexture = CreateRenderTarget(REFLECTION_TEXTURE_SIZE, REFLECTION_TEXTURE_SIZE);
     CreateWhiteTexture();
 
-    // Particle emitters (later issue): the twelve ParticleEmitter::Load calls go here, fire
-    // "base/effects/firepipe.eff", smoke "base/effects/smokepipe.eff", dust "base/effects/dust.eff".
+    LoadCarEffectEmitters();
 
     if (!SetUpShaderObjects()) return false;
     if (!BuildShaderProgram("base/shaders/LightVS.glsl", "base/shaders/LightPS.glsl", &gLightProgram)) return false;

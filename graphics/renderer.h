@@ -46,6 +46,8 @@ extern GLenum gCubeMapFaces[6];    // cube-map face targets, +X -X +Y -Y +Z -Z
 // garage scene in the menus; read by lamp selection, lighting and far culling.
 extern neV3 gViewerPosition;
 extern neV3 gViewDirection;  // unit direction the viewer looks in
+// The chase camera's eye in a race, kept in the menus: billboards, glows and particles face it.
+extern neV3 gCameraEye;
 
 // Runs once with the new context current; false when the extensions, a shader file or a link fail.
 bool InitRenderer();
@@ -58,5 +60,5 @@ char* ReadTextFile(const char* path);
 // link log when the link fails. The shaders stay attached for the program's life.
 bool BuildShaderProgram(const char* vertexFile, const char* fragmentFile, GLhandleARB* program);
 
-// An empty RGBA render target of the given size, GL_LINEAR and clamped, level 0 only.
+// A black RGBA render target of the given size, GL_LINEAR and clamped, level 0 only.
 GLuint CreateRenderTarget(int width, int height);

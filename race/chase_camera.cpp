@@ -19,7 +19,6 @@ float gCameraTargetDirZ = 0.0f;
 float gCameraDirX = 0.0f;
 float gCameraDirZ = 0.0f;
 float gCameraOrbitAngle = 0.0f;
-neV3 gCameraEye = {0.0f, 0.0f, 0.0f, 0.0f};
 
 namespace {
 

@@ -18,7 +18,6 @@ extern float gCameraTargetDirZ;
 extern float gCameraDirX;        // smoothed camera direction; not a unit vector, never renormalised
 extern float gCameraDirZ;
 extern float gCameraOrbitAngle;  // angle of the finish orbit; runs on across races
-extern neV3 gCameraEye;          // eye of view 0 in every mode: glows, marker, effects, menu sounds
 
 // The camera's own state between frames.
 struct ChaseCameraState {
@@ -44,6 +43,7 @@ ChaseView StepChaseCamera(ChaseCameraState& state, const neV3& position, const n
                           float frameStep, bool finished, int mode);
 
 // Sets the race view for car 0..3 (the frame passes 0, the player's car) on the current matrix,
-// which must be the identity, publishes the viewer, places the listener and the car sounds.
+// which must be the identity, publishes the viewer (gCameraEye, gViewerPosition, gViewDirection of
+// the renderer), places the listener and the car sounds.
 // CAMERA_OVERHEAD sets a view from above slot 0 instead. Does nothing without the car's body.
 void UpdateChaseCamera(int car);

@@ -13,6 +13,7 @@
 #include "graphics/mesh_model.h"
 #include "race/car.h"
 #include "race/race_state.h"
+#include "race/track_objects.h"
 
 const neV3 SIM_GRAVITY = {0.0f, -8.0f, 0.0f, 0.0f};
 
@@ -191,4 +192,5 @@ void DestroyRaceWorld() {
     if (gSimulator) neSimulator::DestroySimulator(gSimulator);
     gSimulator = nullptr;
     for (Car& car : gCars) car.body = nullptr;
+    ForgetTrackObjectBodies();
 }

@@ -56,5 +56,5 @@ void UpdateRace();
 // The race step after the drivers: front-wheel headings from the steering, then four simulator
 // steps of gFrameStep. Tests and benchmarks that set the cars' inputs themselves step with this.
 void StepRaceWorld();
-// Frees the world with every body and clears gSimulator and the cars' body pointers.
+// Frees the world with every body and clears gSimulator, the cars' and the track objects' body pointers.
 void DestroyRaceWorld();

@@ -2,8 +2,10 @@
 #include "race/waypoints.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "graphics/math.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/word_io.h"
 #include "race/data_file.h"
@@ -15,31 +17,34 @@ void WaypointPath(int track, char* path, int capacity) {
     std::snprintf(path, static_cast<size_t>(capacity), "base/maps/%d/points/level.ai", track);
 }
 
+bool ParseWaypoints(const unsigned char* bytes, size_t size) {
+    gWaypointCount = 0;
+    ByteReader in(bytes, size);
+    // As the C runtime's word reads do, a word the file does not hold in full reads as -1.
+    auto word = [&in]() { return in.Has(4) ? in.I32() : -1; };
+    const int32_t count = word();
+    // A count the table cannot hold means the file is not a waypoint ring; nothing is read.
+    if (count < 1 || count > MAX_WAYPOINTS) return false;
+    for (int i = 0; i < count; ++i) {
+        Waypoint& waypoint = gWaypoints[i];
+        waypoint.x = static_cast<float>(word());
+        waypoint.y = static_cast<float>(word());
+        waypoint.z = static_cast<float>(word());
+        waypoint.w = static_cast<float>(word());
+        waypoint.tag = word();
+    }
+    gWaypointCount = count;
+    return true;
+}
+
 bool LoadWaypoints(int track) {
     gWaypointCount = 0;
     if (track < 1 || track > WAYPOINT_TRACK_MAX) return false;
     char path[64];
     WaypointPath(track, path, sizeof path);
-    gDataFile = OpenGameFile(path, "rb");
-    if (!gDataFile) return false;
-
-    int count = _getw(gDataFile);
-    // A count the table cannot hold means the file is not a waypoint ring; nothing is read.
-    bool valid = count >= 1 && count <= MAX_WAYPOINTS;
-    if (valid) {
-        for (int i = 0; i < count; ++i) {
-            Waypoint& waypoint = gWaypoints[i];
-            waypoint.x = static_cast<float>(_getw(gDataFile));
-            waypoint.y = static_cast<float>(_getw(gDataFile));
-            waypoint.z = static_cast<float>(_getw(gDataFile));
-            waypoint.w = static_cast<float>(_getw(gDataFile));
-            waypoint.tag = _getw(gDataFile);
-        }
-        gWaypointCount = count;
-    }
-    std::fclose(gDataFile);
-    gDataFile = nullptr;
-    return valid;
+    std::vector<unsigned char> bytes;
+    if (!ReadDataFileStart(path, WAYPOINT_FILE_MAX_BYTES, &bytes)) return false;
+    return ParseWaypoints(bytes.data(), bytes.size());
 }
 
 void SaveWaypoints() {

@@ -2,6 +2,7 @@
 // laps, progress and places.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "physics/ne_math.h"
@@ -9,6 +10,9 @@
 constexpr int MAX_WAYPOINTS = 150;
 constexpr float WAYPOINT_REACH_DISTANCE = 15.0f;  // a car closer than this passes its waypoint
 constexpr int WAYPOINT_TRACK_MAX = 20;            // highest track number with a waypoint path
+constexpr size_t WAYPOINT_RECORD_BYTES = 20;
+// The count and a full table: the reader looks no further into a file.
+constexpr size_t WAYPOINT_FILE_MAX_BYTES = 4 + WAYPOINT_RECORD_BYTES * MAX_WAYPOINTS;
 
 struct Waypoint {
     float x, y, z;
@@ -25,6 +29,8 @@ void WaypointPath(int track, char* path, int capacity);
 // waypoints, when the track is outside 1..20, the file does not open, or it declares fewer than
 // one or more than MAX_WAYPOINTS records.
 bool LoadWaypoints(int track);
+// The same reader over the bytes of a file: fills the ring, or refuses the count and leaves none.
+bool ParseWaypoints(const unsigned char* bytes, size_t size);
 // Writes the ring to track 5's file, each value truncated toward zero; gives up silently.
 void SaveWaypoints();
 

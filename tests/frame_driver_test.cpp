@@ -9,6 +9,7 @@
 #include "frontend/game_state.h"
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
+#include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "platform/platform_hooks.h"
 #include "race/car.h"

@@ -37,7 +37,7 @@ public:
         format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
         format.cColorBits = 32;
         format.cDepthBits = 24;
-        format.cStencilBits = 1;
+        format.cStencilBits = 8;  // as the game asks
         const int chosen = mDc ? ChoosePixelFormat(mDc, &format) : 0;
         if (!chosen || !SetPixelFormat(mDc, chosen, &format)) return false;
         mContext = wglCreateContext(mDc);

@@ -9,4 +9,6 @@ bool GenerateShaders(const std::string& baseDir);  // base/shaders/*.glsl
 bool GenerateSounds(const std::string& baseDir);   // base/sound/*.wav
 bool GenerateMusic(const std::string& baseDir);    // base/music/*.ogg
 bool GenerateTextures(const std::string& baseDir);  // base/textures/tex00..50.bmp, tex00..10.tga
+bool GenerateEffects(const std::string& baseDir);   // base/effects/*.eff
 bool GenerateTestTrack(const std::string& baseDir);  // base/maps/test/map.ms3d, for tests and benchmarks
+bool GenerateVideo(const std::string& baseDir);      // base/video/intro.avi

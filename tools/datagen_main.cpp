@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
     ok &= GenerateSounds(base);
     ok &= GenerateMusic(base);
     ok &= GenerateTextures(base);
+    ok &= GenerateEffects(base);
     ok &= GenerateTestTrack(base);
+    ok &= GenerateVideo(base);
     if (!ok) {
         std::fprintf(stderr, "vellrun_datagen: could not write every file under %s\n", base.c_str());
         return 1;

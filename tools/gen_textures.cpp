@@ -8,6 +8,7 @@
 #include "tools/datagen.h"
 #include "tools/formats/output_file.h"
 #include "tools/gen_textures_draw.h"
+#include "tools/gen_textures_scene.h"
 
 #ifndef VELLRUN_FONT_FILE
 #define VELLRUN_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -31,34 +32,6 @@ void CentredText(Canvas& c, const FontFace& font, const std::string& text, float
 // A rounded, slightly slanted plate: the shape of the menu buttons.
 std::vector<float> ButtonOutline(float x0, float y0, float x1, float y1, float slant) {
     return {x0 + slant, y0, x1, y0, x1 - slant, y1, x0, y1};
-}
-
-// Sky-box side: starry night above, the city's orange glow on the horizon at the bottom.
-Canvas SkySide(uint32_t seed) {
-    Canvas c(256, 256, BLACK);
-    c.VerticalGradient(0, 256, {0.01f, 0.01f, 0.05f, 1}, {0.22f, 0.08f, 0.22f, 1});
-    Rng rng(seed);
-    for (int i = 0; i < 140; ++i) {
-        int x = static_cast<int>(rng.Range(0, 256)), y = static_cast<int>(rng.Range(0, 200));
-        c.Add(x, y, {0.8f, 0.85f, 1, 1}, rng.Range(0.2f, 0.9f) * (1.0f - y / 256.0f));
-    }
-    for (float x = 0; x < 256;) {  // distant towers along the bottom edge
-        float w = rng.Range(8, 22), h = rng.Range(10, 46);
-        c.FillRect(x, 256 - h, x + w, 256, {0.05f, 0.03f, 0.09f, 1});
-        x += w + rng.Range(0, 4);
-    }
-    for (int y = 200; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) c.Add(x, y, {0.5f, 0.2f, 0.3f, 1}, 0.15f * (y - 200) / 56.0f);
-    return c;
-}
-
-Canvas SkyTop(uint32_t seed) {
-    Canvas c(256, 256, {0.01f, 0.01f, 0.045f, 1});
-    Rng rng(seed);
-    for (int i = 0; i < 220; ++i)
-        c.Add(static_cast<int>(rng.Range(0, 256)), static_cast<int>(rng.Range(0, 256)), {0.8f, 0.85f, 1, 1},
-              rng.Range(0.2f, 0.9f));
-    return c;
 }
 
 // Tachometer: the mask darkens the dial's disc, the light adds ticks and figures.
@@ -270,31 +243,7 @@ Canvas Plain(int size, Colour a, Colour b, uint32_t seed) {
     return c;
 }
 
-// Particle and gauge sprites keep their shape in the alpha; the colour comes from the caller.
-Canvas Puff(int size, uint32_t seed, Colour inner, Colour outer) {
-    Canvas c(size, size, {outer.r, outer.g, outer.b, 0});
-    Rng rng(seed);
-    std::vector<std::array<float, 3>> blobs;
-    for (int i = 0; i < 9; ++i) blobs.push_back({rng.Range(0.35f, 0.65f), rng.Range(0.35f, 0.65f), rng.Range(0.18f, 0.3f)});
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float u = (x + 0.5f) / size, v = (y + 0.5f) / size, density = 0;
-            for (const auto& b : blobs) {
-                float d = std::hypot(u - b[0], v - b[1]) / b[2];
-                if (d < 1) density += (1 - d * d) * 0.35f;
-            }
-            float edge = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
-            float alpha = std::min(1.0f, density) * std::max(0.0f, 1.0f - edge);
-            float t = std::min(1.0f, edge * 1.3f);
-            float* p = c.At(x, y);
-            p[0] = inner.r + (outer.r - inner.r) * t;
-            p[1] = inner.g + (outer.g - inner.g) * t;
-            p[2] = inner.b + (outer.b - inner.b) * t;
-            p[3] = alpha;
-        }
-    return c;
-}
-
+// Gauge and spare sprites keep their shape in the alpha; the colour comes from the caller.
 Canvas SoftDot(int size, Colour colour) {
     Canvas c(size, size, {colour.r, colour.g, colour.b, 0});
     for (int y = 0; y < size; ++y)
@@ -365,8 +314,7 @@ bool GenerateTextures(const std::string& baseDir) {
     for (int n = 0; n <= 50; ++n) {
         switch (n) {
             case 0: ok &= WriteBmp(baseDir, n, Plain(64, {0.5f, 0.5f, 0.55f, 1}, WHITE, 0)); break;
-            case 1: case 2: case 4: case 5: ok &= WriteBmp(baseDir, n, SkySide(100 + n)); break;
-            case 3: ok &= WriteBmp(baseDir, n, SkyTop(103)); break;
+            case 1: case 2: case 3: case 4: case 5: ok &= WriteBmp(baseDir, n, SkyBoxFace(n, 512)); break;
             case 6: ok &= WriteBmp(baseDir, n, DialMask()); break;
             case 7: ok &= WriteBmp(baseDir, n, DialLight(font)); break;
             case 8: ok &= WriteBmp(baseDir, n, Needle(false)); break;
@@ -383,7 +331,7 @@ bool GenerateTextures(const std::string& baseDir) {
             case 22: ok &= WriteBmp(baseDir, n, Logo(font, true)); break;
             case 23: ok &= WriteBmp(baseDir, n, Arrow(true)); break;
             case 27: ok &= WriteBmp(baseDir, n, Arrow(false)); break;
-            case 28: ok &= WriteBmp(baseDir, n, RadialGlow(64, WHITE, 2.0f)); break;
+            case 28: ok &= WriteBmp(baseDir, n, LampGlow(128)); break;
             case 29: ok &= WriteBmp(baseDir, n, TopStrip(false)); break;
             case 30: ok &= WriteBmp(baseDir, n, TopStrip(true)); break;
             case 33: ok &= WriteBmp(baseDir, n, StatBar()); break;
@@ -404,8 +352,8 @@ bool GenerateTextures(const std::string& baseDir) {
     for (int n = 0; n <= 10; ++n) {
         switch (n) {
             case 1: ok &= WriteTga(baseDir, n, DrawFontAtlas(font)); break;
-            case 4: ok &= WriteTga(baseDir, n, Puff(128, 4, WHITE, {0.7f, 0.7f, 0.7f, 1}).ToRgba()); break;
-            case 5: ok &= WriteTga(baseDir, n, Puff(128, 5, {1, 1, 0.85f, 1}, {1.0f, 0.45f, 0.1f, 1}).ToRgba()); break;
+            case 4: ok &= WriteTga(baseDir, n, SmokePuff(128).ToRgba()); break;
+            case 5: ok &= WriteTga(baseDir, n, FlamePuff(128).ToRgba()); break;
             case 9: ok &= WriteTga(baseDir, n, NitroFrame(font).ToRgba()); break;
             case 10: ok &= WriteTga(baseDir, n, NitroFill().ToRgba()); break;
             default: ok &= WriteTga(baseDir, n, SoftDot(64, WHITE).ToRgba());

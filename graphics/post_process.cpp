@@ -1,0 +1,91 @@
+// The post-processing pass: HDR and Blur over the scene copy, results in gPostTexture and gBloomTexture.
+#include "graphics/post_process.h"
+
+#include "app/winmain.h"
+#include "frontend/data_files.h"
+#include "graphics/gl_extensions.h"
+#include "graphics/renderer.h"
+#include "platform/gl.h"
+
+namespace {
+
+void UseBlur(int pass) {
+    gl::UseProgramObjectARB(gBlurProgram);
+    gl::Uniform1iARB(gBlurUniforms.decal, 0);
+    // Even passes blur across, odd passes up and down; past the last directed pass the previous
+    // direction stays.
+    if (pass >= 0 && pass <= BLUR_LAST_DIRECTED_PASS) {
+        const bool across = pass % 2 == 0;
+        gl::Uniform4fARB(gBlurUniforms.texOffset, BLUR_TEXEL_OFFSET, BLUR_TEXEL_OFFSET, across ? 1.0f : 0.0f,
+                         across ? 0.0f : 1.0f);
+    }
+}
+
+void UseHdr() {
+    gl::UseProgramObjectARB(gHdrProgram);
+    gl::Uniform1iARB(gHdrUniforms.decal, 0);
+    gl::Uniform1iARB(gHdrUniforms.decal2, 1);
+    gl::Uniform1fARB(gHdrUniforms.exposure, HDR_EXPOSURE);
+    gl::Uniform1fARB(gHdrUniforms.gamma, HDR_GAMMA);
+    gl::ActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, gBloomTexture);
+    gl::ActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+}  // namespace
+
+int PostSquareHeight(int windowHeight) {
+    return windowHeight > 0 && windowHeight < gPostTextureHeight ? windowHeight : gPostTextureHeight;
+}
+
+void PostProcessPass(PostProgram program, int pass) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    int screenWidth = 0, screenHeight = 0;
+    const bool sized = ResolutionSize(gResolutionIndex, &screenWidth, &screenHeight);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    if (sized) glOrtho(0.0, screenWidth, 0.0, screenHeight, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+    if (program == POST_BLUR) UseBlur(pass);
+    else if (program == POST_HDR) UseHdr();
+
+    glBindTexture(GL_TEXTURE_2D, pass == 0 ? gSceneTexture : gPostTexture);
+    // At 640x480 a 512-pixel square would reach 32 rows above the window, where the back buffer
+    // holds nothing defined; the square is cut to the window, so the copies hold the whole source
+    // picture in fewer rows and every reader, which maps the texture 0..1, sees all of it.
+    const int squareWidth = gPostTextureWidth;
+    const int squareHeight = sized ? PostSquareHeight(screenHeight) : gPostTextureHeight;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(static_cast<float>(squareWidth), 0.0f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(static_cast<float>(squareWidth), static_cast<float>(squareHeight), 0.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(0.0f, static_cast<float>(squareHeight), 0.0f);
+    glEnd();
+    gl::UseProgramObjectARB(0);
+
+    glBindTexture(GL_TEXTURE_2D, gPostTexture);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, squareWidth, squareHeight, 0);
+    if (program == POST_BLUR && pass == BLUR_BLOOM_PASS) {
+        glBindTexture(GL_TEXTURE_2D, gBloomTexture);
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 0, 0, squareWidth, squareHeight, 0);
+    }
+    if (program == POST_HDR) {
+        gl::ActiveTextureARB(GL_TEXTURE1_ARB);
+        glDisable(GL_TEXTURE_2D);
+        gl::ActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}

@@ -1,0 +1,23 @@
+// Screen-space passes after the 3D scene: each draws a source picture through the HDR or Blur
+// program into the bottom-left square of the back buffer and copies that square into gPostTexture.
+#pragma once
+
+enum PostProgram {
+    POST_BLUR = 2,  // Blur; the pass parity gives the direction, pass 2 also keeps the bloom copy
+    POST_HDR = 3,   // HDR over the source and the last bloom
+};
+
+constexpr float BLUR_TEXEL_OFFSET = 0.0039f;  // sampling step of the blur, in texture units
+constexpr float HDR_EXPOSURE = 0.14f;
+constexpr float HDR_GAMMA = 1.5f;
+constexpr int BLUR_BLOOM_PASS = 2;     // the one pass that refreshes gBloomTexture
+constexpr int BLUR_LAST_DIRECTED_PASS = 6;  // later passes keep the direction set before
+
+// Pass 0 reads gSceneTexture, every other pass gPostTexture. Needs texturing on unit 0 and the
+// programs; leaves no program in use, the projection as it was, the modelview the identity, the
+// colour white, the last copy's target bound on unit 0, and only the pass's square in the back buffer.
+void PostProcessPass(PostProgram program, int pass);
+
+// Height of the pass square in a window this high: the post texture's, cut to the window so that
+// no copy reads rows above it.
+int PostSquareHeight(int windowHeight);
