@@ -9,9 +9,9 @@
 
 #include "audio/sound_effect.h"
 #include "graphics/math.h"
+#include "graphics/particles.h"
 #include "race/car.h"
 #include "race/car_assets.h"
-#include "race/car_emitters.h"
 #include "race/gearbox.h"
 #include "race/race_state.h"
 #include "race/waypoints.h"
@@ -116,10 +116,18 @@ void Car::UpdateAI(float frameStep) {
     gAiSkid = Clamp(gAiSkid, 0.0f, 1.0f);
 
     // Emitters of the slot; the exhaust smoke stays as loaded.
-    SetCarEmitter(slot, CAR_DUST, gAiSkid, gAiSkid > 0.5f);
-    if (speed > AI_GREEN_FIRE_SPEED) SetCarEmitterColour(slot, CAR_EXHAUST_FIRE, 0.0f, 1.0f, 0.0f);
-    else SetCarEmitterColour(slot, CAR_EXHAUST_FIRE, 1.0f, 1.0f, 1.0f);
-    SetCarEmitter(slot, CAR_EXHAUST_FIRE, (rpm - IDLE_RPM) * 0.0002f, true);
+    if (slot >= 0 && slot < CAR_EFFECT_SLOTS) {
+        ParticleEmitter& dust = gDustEmitters[slot];
+        dust.initialLife = gAiSkid;
+        dust.emitting = gAiSkid > 0.5f;
+        ParticleEmitter& fire = gExhaustFireEmitters[slot];
+        const bool fast = speed > AI_GREEN_FIRE_SPEED;
+        fire.colour[0] = fast ? 0.0f : 1.0f;
+        fire.colour[1] = 1.0f;
+        fire.colour[2] = fast ? 0.0f : 1.0f;
+        fire.initialLife = (rpm - IDLE_RPM) * 0.0002f;  // not clamped: below idle no new flame shows
+        fire.emitting = true;
+    }
 
     // The countdown holds the car still.
     if (gRaceStarting) {

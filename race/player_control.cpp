@@ -10,9 +10,9 @@
 #include "frontend/data_files.h"
 #include "frontend/window_proc.h"
 #include "graphics/math.h"
+#include "graphics/particles.h"
 #include "race/car.h"
 #include "race/car_assets.h"
-#include "race/car_emitters.h"
 #include "race/gearbox.h"
 #include "race/race_state.h"
 #include "race/standings.h"
@@ -168,16 +168,22 @@ void Car::UpdatePlayer(float frameStep) {
         gDriftScore = 0.0f;
     }
 
-    // Emitters of the car's slot.
-    SetCarEmitter(slot, CAR_DUST, gPlayerSkid, gPlayerSkid > 0.01f);
-    if (boost > 1.0f) {
-        SetCarEmitterColour(slot, CAR_EXHAUST_FIRE, 0.0f, 1.0f, 0.0f);
-        SetCarEmitter(slot, CAR_EXHAUST_FIRE, 1.0f, true);
-    } else {
-        SetCarEmitterColour(slot, CAR_EXHAUST_FIRE, 1.0f, 1.0f, 1.0f);
-        SetCarEmitter(slot, CAR_EXHAUST_FIRE, Clamp((rpm - 4000.0f) * 0.00025f, 0.0f, 1.0f), true);
+    // Emitters of the car's slot: dust with the squeal, the flame green while the nitro burns.
+    if (slot >= 0 && slot < CAR_EFFECT_SLOTS) {
+        ParticleEmitter& dust = gDustEmitters[slot];
+        dust.initialLife = gPlayerSkid;
+        dust.emitting = gPlayerSkid > 0.01f;
+        ParticleEmitter& fire = gExhaustFireEmitters[slot];
+        const bool burning = boost > 1.0f;
+        fire.colour[0] = burning ? 0.0f : 1.0f;
+        fire.colour[1] = 1.0f;
+        fire.colour[2] = burning ? 0.0f : 1.0f;
+        fire.initialLife = burning ? 1.0f : Clamp((rpm - 4000.0f) * 0.00025f, 0.0f, 1.0f);
+        fire.emitting = true;
+        ParticleEmitter& smoke = gExhaustSmokeEmitters[slot];
+        smoke.initialLife = 1.0f;
+        smoke.emitting = true;
     }
-    SetCarEmitter(slot, CAR_EXHAUST_SMOKE, 1.0f, true);
 
     // The countdown holds the car still. Not a zero force: with UP held the car then starts at once.
     if (gRaceStarting) {

@@ -257,6 +257,7 @@ TEST_F(ComputerDriverTest, EachCarSetsTheGainAndPitchOfItsOwnEngineLoop) {
 
 TEST_F(ComputerDriverTest, OneSquealValueServesAllThreeAndDrivesTheirDustAndFlames) {
     gWaypoints[0] = {10000.0f, 0.0f, 1200.0f, 0.0f, 0};  // far ahead of every car: no braking
+    for (ParticleEmitter& smoke : gExhaustSmokeEmitters) smoke.initialLife = 0.37f;
     for (int slot = 1; slot < RACE_CAR_COUNT; ++slot) {
         gCars[slot].lastRearGrip = 0.5f;
         gCars[slot].body->SetVelocity(V(20, 0, 0));
@@ -265,19 +266,20 @@ TEST_F(ComputerDriverTest, OneSquealValueServesAllThreeAndDrivesTheirDustAndFlam
         for (int slot = 1; slot < RACE_CAR_COUNT; ++slot) gCars[slot].UpdateAI(1.0f);
     EXPECT_NEAR(gAiSkid, 3 * 40 * 0.005f, 1e-4f);  // three cars sliding
     for (int slot = 1; slot < RACE_CAR_COUNT; ++slot) {
-        const CarEmitterControl& dust = gCarEmitterControls[slot][CAR_DUST];
+        const ParticleEmitter& dust = gDustEmitters[slot];
         EXPECT_NEAR(dust.initialLife, gAiSkid, 0.011f);
         EXPECT_TRUE(dust.emitting);
-        const CarEmitterControl& fire = gCarEmitterControls[slot][CAR_EXHAUST_FIRE];
+        const ParticleEmitter& fire = gExhaustFireEmitters[slot];
         EXPECT_FLOAT_EQ(fire.colour[0], 0.0f);  // green above speed 17
         EXPECT_NEAR(fire.initialLife, (gCars[slot].rpm - 1000) * 0.0002f, 1e-6f);
+        EXPECT_FLOAT_EQ(gExhaustSmokeEmitters[slot].initialLife, 0.37f);  // left as loaded
     }
     gCars[1].rpm = gCars[1].targetRpm = 500;
     gCars[1].gear = 7;
     gCars[1].body->SetVelocity(V(10, 0, 0));
     gCars[1].UpdateAI(1.0f);
-    EXPECT_FLOAT_EQ(gCarEmitterControls[1][CAR_EXHAUST_FIRE].colour[0], 1.0f);
-    EXPECT_NEAR(gCarEmitterControls[1][CAR_EXHAUST_FIRE].initialLife, -0.1f, 1e-6f);  // not clamped
+    EXPECT_FLOAT_EQ(gExhaustFireEmitters[1].colour[0], 1.0f);
+    EXPECT_NEAR(gExhaustFireEmitters[1].initialLife, -0.1f, 1e-6f);  // not clamped
 }
 
 TEST_F(ComputerDriverTest, TheFrontRightWheelTurnsExtraWithTheSpeedAlongTheCar) {

@@ -15,9 +15,9 @@
 #include "audio/sound_effect.h"
 #include "frontend/data_files.h"
 #include "frontend/window_proc.h"
+#include "graphics/particles.h"
 #include "race/car.h"
 #include "race/car_assets.h"
-#include "race/car_emitters.h"
 #include "race/computer_driver.h"
 #include "race/player_control.h"
 #include "race/race_state.h"
@@ -50,7 +50,11 @@ protected:
     void SetUp() override {
         for (int i = 0; i < RACE_CAR_COUNT; ++i) savedCars[i] = gCars[i];
         std::memcpy(savedWaypoints, gWaypoints, sizeof gWaypoints);
-        std::memcpy(savedEmitters, gCarEmitterControls, sizeof gCarEmitterControls);
+        for (int i = 0; i < CAR_EFFECT_SLOTS; ++i) {
+            savedEmitters[i][0] = EmitterSetting::Of(gExhaustFireEmitters[i]);
+            savedEmitters[i][1] = EmitterSetting::Of(gExhaustSmokeEmitters[i]);
+            savedEmitters[i][2] = EmitterSetting::Of(gDustEmitters[i]);
+        }
         std::memcpy(savedStandings, gStandings, sizeof gStandings);
         saved = {gSoundOn,    gFrameStep,       gCarPower,    gRaceStarting,   gRaceFinished, gRaceLaps,
                  gWaypointCount, gLapTime,      gBestLapTime, gRaceTime,       gPlayerPlace,  gThrottleBlend,
@@ -94,7 +98,11 @@ protected:
         ReleaseSoundEffects();
         for (int i = 0; i < RACE_CAR_COUNT; ++i) gCars[i] = savedCars[i];
         std::memcpy(gWaypoints, savedWaypoints, sizeof gWaypoints);
-        std::memcpy(gCarEmitterControls, savedEmitters, sizeof gCarEmitterControls);
+        for (int i = 0; i < CAR_EFFECT_SLOTS; ++i) {
+            savedEmitters[i][0].To(gExhaustFireEmitters[i]);
+            savedEmitters[i][1].To(gExhaustSmokeEmitters[i]);
+            savedEmitters[i][2].To(gDustEmitters[i]);
+        }
         std::memcpy(gStandings, savedStandings, sizeof gStandings);
         std::memset(gKeys, 0, sizeof gKeys);
         gSoundOn = saved.soundOn;
@@ -138,7 +146,21 @@ protected:
 private:
     Car savedCars[RACE_CAR_COUNT];
     Waypoint savedWaypoints[MAX_WAYPOINTS];
-    CarEmitterControl savedEmitters[RACE_CAR_COUNT][CAR_EMITTER_KINDS];
+    // The emitter fields the drivers write.
+    struct EmitterSetting {
+        float initialLife;
+        float colour[3];
+        bool emitting;
+        static EmitterSetting Of(const ParticleEmitter& emitter) {
+            return {emitter.initialLife, {emitter.colour[0], emitter.colour[1], emitter.colour[2]}, emitter.emitting};
+        }
+        void To(ParticleEmitter& emitter) const {
+            emitter.initialLife = initialLife;
+            for (int k = 0; k < 3; ++k) emitter.colour[k] = colour[k];
+            emitter.emitting = emitting;
+        }
+    };
+    EmitterSetting savedEmitters[CAR_EFFECT_SLOTS][3];
     StandingEntry savedStandings[RACE_CAR_COUNT];
     struct Saved {
         bool soundOn;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,8 @@ struct TrackRow {
     int track;
     float frameStep;
 };
+
+void PrintTo(const TrackRow& row, std::ostream* out) { *out << "track " << row.track << " at step " << row.frameStep; }
 
 class GeneratedTrackRace : public ::testing::TestWithParam<TrackRow> {};
 

@@ -128,7 +128,7 @@ TEST_F(PlayerControlTest, NitroBoostsWhileItLastsAndItsSoundStopsWhenItRunsOut) 
     EXPECT_FLOAT_EQ(car.nitro, NITRO_FULL - 0.15f);
     EXPECT_TRUE(Playing(gNitroSound));
     EXPECT_FLOAT_EQ(car.driveForce, 140 * Power() * NITRO_BOOST);
-    const CarEmitterControl& fire = gCarEmitterControls[0][CAR_EXHAUST_FIRE];
+    const ParticleEmitter& fire = gExhaustFireEmitters[0];
     EXPECT_FLOAT_EQ(fire.colour[0], 0.0f);
     EXPECT_FLOAT_EQ(fire.colour[1], 1.0f);
     EXPECT_FLOAT_EQ(fire.initialLife, 1.0f);
@@ -413,7 +413,7 @@ TEST_F(PlayerControlTest, WindRisesWithSpeedWhileItsLoopPlaysAndTheSquealWithThe
     for (int i = 0; i < 50; ++i) Step();
     EXPECT_NEAR(gPlayerSkid, 0.5f, 1e-4f);
     EXPECT_NEAR(SourceFloat(gSkidSound.source, AL_GAIN), 0.5f, 1e-4f);
-    const CarEmitterControl& dust = gCarEmitterControls[0][CAR_DUST];
+    const ParticleEmitter& dust = gDustEmitters[0];
     EXPECT_NEAR(dust.initialLife, 0.5f, 1e-4f);
     EXPECT_TRUE(dust.emitting);
     float position[3] = {0, 0, 0};
@@ -433,11 +433,11 @@ TEST_F(PlayerControlTest, TheExhaustFlamesAboveFourThousandRpm) {
         car.rpm = car.targetRpm = row.rpm;
         car.gear = 7;  // no such gear: the engine speed stays where it is
         Step();
-        const CarEmitterControl& fire = gCarEmitterControls[0][CAR_EXHAUST_FIRE];
+        const ParticleEmitter& fire = gExhaustFireEmitters[0];
         EXPECT_NEAR(fire.initialLife, row.life, 1e-5f) << row.rpm;
         EXPECT_FLOAT_EQ(fire.colour[2], 1.0f);
         EXPECT_TRUE(fire.emitting);
-        EXPECT_FLOAT_EQ(gCarEmitterControls[0][CAR_EXHAUST_SMOKE].initialLife, 1.0f);
+        EXPECT_FLOAT_EQ(gExhaustSmokeEmitters[0].initialLife, 1.0f);
     }
 }
 
