@@ -9,5 +9,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ALSOFT_DRIVERS=null
+# Mesa keeps a shader cache under the home folder, written by a thread of its own: tests write
+# nothing outside their folders, and that thread must not be caught mid-write by the leak check.
+export MESA_SHADER_CACHE_DISABLE=true
 cd build-test
 xvfb-run -a -s "-screen 0 800x600x24" ctest --output-on-failure -j"$(nproc)"

@@ -8,6 +8,7 @@
 #include "graphics/mesh_model.h"
 #include "race/car.h"
 #include "race/race_world.h"
+#include "tests/ribbon_track.h"
 #include "tests/terrain_fixture.h"
 
 namespace {
@@ -50,6 +51,16 @@ void BM_RaceStepOnTestTrack(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceStepOnTestTrack)->Unit(benchmark::kMicrosecond);
 
+// A generated track of about 40,000 triangles: road ribbon, thin wall quads and a ground plane.
+void BM_RaceStepOnGeneratedTrack(benchmark::State& state) {
+    TerrainFixture track = RibbonTrack();
+    PrepareRace(nullptr);
+    neTriangleMesh mesh = track.Mesh();
+    gSimulator->SetTerrainMesh(&mesh);
+    RunSteps(state);
+}
+BENCHMARK(BM_RaceStepOnGeneratedTrack)->Unit(benchmark::kMicrosecond);
+
 void BM_RaceStepByTerrainSize(benchmark::State& state) {
     TerrainFixture grid = FlatGrid(static_cast<int>(state.range(0)));
     PrepareRace(nullptr);
@@ -59,8 +70,8 @@ void BM_RaceStepByTerrainSize(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceStepByTerrainSize)->Arg(4)->Arg(16)->Arg(64)->Arg(128)->Arg(180)->Unit(benchmark::kMicrosecond);
 
-// Cars fast enough at the slowest race frames that every simulator step sweeps them against the
-// terrain (a step moves them further than their centre lies inside their boxes).
+// Cars fast enough at the slowest race frames that the kit cuts every simulator step into several
+// engine steps.
 void BM_RaceStepFastCarsAtTheSlowestFrames(benchmark::State& state) {
     TerrainFixture grid = FlatGrid(64);
     PrepareRace(nullptr);

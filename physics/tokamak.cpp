@@ -1,157 +1,26 @@
-// The rigid-body kit over Bullet: every Bullet type of the game lives in this file.
+// The rigid-body kit's public operations over its own objects, the shapes, materials and terrain.
 #include "physics/tokamak.h"
 
-#include <btBulletCollisionCommon.h>
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
 
-namespace {
+#include "physics/kit_objects.h"
 
-struct Simulator;
-struct Body;
+using namespace kit;
 
-// Tags stored in btCollisionObject::getUserIndex so the contact callback knows what it touches.
-constexpr int TAG_BODY = 1;
-constexpr int TAG_TERRAIN = 2;
-
-struct Material {
-    f32 friction;
-    f32 restitution;
-};
-
-struct Geometry : neGeometry {
-    Body* owner = nullptr;
-    neV3 size = neV3::Make(0, 0, 0);
-    bool sized = false;
-    neT3 transform;
-    s32 material = 0;
-    uintptr_t userData = 0;
-};
-
-struct Sensor : neSensor {
-    Body* owner = nullptr;
-    neV3 pos = neV3::Make(0, 0, 0);
-    neV3 line = neV3::Make(0, 0, 0);
-    f32 depth = 0.0f;
-    neV3 normal = neV3::Make(0, 0, 0);
-    neV3 point = neV3::Make(0, 0, 0);
-    Body* hitBody = nullptr;
-    s32 hitMaterial = 0;
-    uintptr_t userData = 0;
-};
-
-struct Controller : neRigidBodyController {
-    Body* owner = nullptr;
-    neRigidBodyControllerCallback* callback = nullptr;
-    s32 period = 0;
-    neV3 force = neV3::Make(0, 0, 0);
-    neV3 torque = neV3::Make(0, 0, 0);
-};
-
-struct Body : neRigidBody {
-    Simulator* sim = nullptr;
-    std::unique_ptr<btCompoundShape> shape;
-    std::vector<std::unique_ptr<btBoxShape>> boxes;
-    std::vector<int> childGeometry;  // compound child index -> geometry index
-    std::unique_ptr<btRigidBody> rb;
-    std::vector<std::unique_ptr<Geometry>> geometries;
-    std::vector<std::unique_ptr<Sensor>> sensors;
-    std::vector<std::unique_ptr<Controller>> controllers;
-    size_t geometryCursor = 0, sensorCursor = 0, controllerCursor = 0;
-    bool shapeDirty = false;
-    bool collideConnected = false;
-    f32 mass = 1.0f;
-    neV3 inertia = neV3::Make(1, 1, 1);
-    neV3 force = neV3::Make(0, 0, 0);
-    neV3 torque = neV3::Make(0, 0, 0);
-    uintptr_t userData = 0;
-    f32 innerRadius = 0.0f;  // largest sphere about the centre inside one of the boxes; 0 when none
-    btTransform stepStart;   // transform as the current step began
-
-    void ApplyMassProps();
-    void RebuildShape();
-    void Probe(Sensor& sensor);
-    void StopAtTerrain();
-};
-
-struct Terrain {
-    std::vector<float> vertices;
-    std::vector<int> indices;
-    std::vector<s32> materials;  // per kept triangle
-    std::unique_ptr<btTriangleIndexVertexArray> array;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
-    std::unique_ptr<btTriangleInfoMap> edgeInfo;
-    std::unique_ptr<btCollisionObject> object;
-};
-
-struct Simulator : neSimulator {
-    neSimulatorSizeInfo size;
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    std::vector<std::unique_ptr<Body>> bodies;
-    std::unique_ptr<Terrain> terrain;
-    Material materials[NE_MATERIAL_COUNT];
-    neV3 gravity = neV3::Make(0, -10, 0);
-    s32 geometryCount = 0, sensorCount = 0, controllerCount = 0;
-    s32 stepCount = 0;
-
-    Simulator() {
-        for (Material& m : materials) m = {NE_DEFAULT_FRICTION, NE_DEFAULT_RESTITUTION};
-        // The kit applies gravity itself, once per step, with the other forces.
-        world.setGravity(btVector3(0, 0, 0));
-    }
-    ~Simulator() {
-        for (auto& body : bodies) world.removeRigidBody(body->rb.get());
-        if (terrain) world.removeCollisionObject(terrain->object.get());
-    }
-    void Step(f32 dt);
-    s32 MaterialIdOf(const btCollisionObject* object, int index) const;
-    Material MaterialOf(const btCollisionObject* object, int index) const {
-        return materials[MaterialIdOf(object, index)];
-    }
-};
-
-Simulator* Impl(neSimulator* s) { return static_cast<Simulator*>(s); }
-Body* Impl(neRigidBody* b) { return static_cast<Body*>(b); }
-Geometry* Impl(neGeometry* g) { return static_cast<Geometry*>(g); }
-Sensor* Impl(neSensor* s) { return static_cast<Sensor*>(s); }
-Controller* Impl(neRigidBodyController* c) { return static_cast<Controller*>(c); }
-
-btVector3 ToBt(const neV3& v) { return btVector3(v.x, v.y, v.z); }
-neV3 FromBt(const btVector3& v) { return neV3::Make(v.x(), v.y(), v.z()); }
-
-// neM3 holds columns, btMatrix3x3 rows.
-btMatrix3x3 ToBt(const neM3& m) {
-    return btMatrix3x3(m.M[0].x, m.M[1].x, m.M[2].x,
-                       m.M[0].y, m.M[1].y, m.M[2].y,
-                       m.M[0].z, m.M[1].z, m.M[2].z);
-}
-neM3 FromBt(const btMatrix3x3& b) {
-    neM3 m;
-    for (int c = 0; c < 3; ++c) m.M[c] = FromBt(b.getColumn(c));
-    return m;
-}
-
-bool Finite(const neV3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-bool Positive(f32 value) { return std::isfinite(value) && value > 0.0f; }
-
-bool ValidMaterial(s32 index) { return index >= 0 && index < NE_MATERIAL_COUNT; }
+namespace kit {
 
 // Material of a terrain triangle or of a body's box; index 0 when unknown.
-s32 Simulator::MaterialIdOf(const btCollisionObject* object, int index) const {
+s32 Simulator::MaterialIdOf(const btCollisionObject* object, int index) {
     s32 id = 0;
     if (object->getUserIndex() == TAG_TERRAIN) {
-        if (terrain && index >= 0 && index < static_cast<int>(terrain->materials.size()))
-            id = terrain->materials[index];
+        const TerrainGrid* grid = static_cast<const TerrainGrid*>(object->getUserPointer());
+        if (index >= 0 && index < grid->Count()) id = grid->Triangle(index).material;
     } else if (object->getUserIndex() == TAG_BODY) {
         const Body* body = static_cast<const Body*>(object->getUserPointer());
         if (index >= 0 && index < static_cast<int>(body->childGeometry.size()))
@@ -166,10 +35,8 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int p
                   const btCollisionObjectWrapper* w1, int part1, int index1) {
     const btCollisionObject* o0 = w0->getCollisionObject();
     const btCollisionObject* o1 = w1->getCollisionObject();
-    const Simulator* sim = nullptr;
-    if (o0->getUserIndex() == TAG_TERRAIN) sim = static_cast<const Simulator*>(o0->getUserPointer());
-    else if (o1->getUserIndex() == TAG_TERRAIN) sim = static_cast<const Simulator*>(o1->getUserPointer());
-    else if (o0->getUserIndex() == TAG_BODY) sim = static_cast<const Body*>(o0->getUserPointer())->sim;
+    const Simulator* sim = nullptr;  // every contact has a body on at least one side
+    if (o0->getUserIndex() == TAG_BODY) sim = static_cast<const Body*>(o0->getUserPointer())->sim;
     else if (o1->getUserIndex() == TAG_BODY) sim = static_cast<const Body*>(o1->getUserPointer())->sim;
     if (!sim) return false;
     const int edgeFlags = BT_TRIANGLE_CONVEX_DOUBLE_SIDED | BT_TRIANGLE_CONCAVE_DOUBLE_SIDED;
@@ -194,18 +61,20 @@ void Body::RebuildShape() {
     auto newShape = std::make_unique<btCompoundShape>(false);
     std::vector<std::unique_ptr<btBoxShape>> newBoxes;
     childGeometry.clear();
-    innerRadius = 0.0f;
+    reach = 0.0f;
+    stepTravel = 0.0f;
     for (size_t i = 0; i < geometries.size(); ++i) {
         const Geometry& g = *geometries[i];
         if (!g.sized) continue;
-        // The body's centre seen from the box: how far it lies inside it.
-        const neM3& rot = g.transform.rot;
-        const neV3 centre = -g.transform.pos;
-        f32 inside = 1e30f;
-        for (int axis = 0; axis < 3; ++axis)
-            inside = std::fmin(inside, 0.5f * g.size[axis] - std::fabs(rot.M[axis].Dot(centre)));
-        if (inside > innerRadius) innerRadius = inside;
-        newBoxes.push_back(std::make_unique<btBoxShape>(ToBt(g.size * 0.5f)));
+        const neV3 half = g.size * 0.5f;
+        // Its half-width: the middle one of its three half sizes.
+        f32 sides[3] = {half.x, half.y, half.z};
+        std::sort(sides, sides + 3);
+        stepTravel = std::fmax(stepTravel, STEP_TRAVEL_SHARE * sides[1]);
+        const neV3 corner = neV3::Make(std::fabs(g.transform.pos.x), std::fabs(g.transform.pos.y),
+                                       std::fabs(g.transform.pos.z));
+        reach = std::fmax(reach, corner.Length() + half.Length());
+        newBoxes.push_back(std::make_unique<btBoxShape>(ToBt(half)));
         btTransform local(ToBt(g.transform.rot), ToBt(g.transform.pos));
         newShape->addChildShape(local, newBoxes.back().get());
         childGeometry.push_back(static_cast<int>(i));
@@ -217,131 +86,13 @@ void Body::RebuildShape() {
     shapeDirty = false;
 }
 
-// Rays skip the probing body's own boxes: every wheel probe starts inside the car.
-struct ProbeCallback : btCollisionWorld::ClosestRayResultCallback {
-    const btCollisionObject* self;
-    int hitIndex = -1;
-    ProbeCallback(const btVector3& from, const btVector3& to, const btCollisionObject* own)
-        : ClosestRayResultCallback(from, to), self(own) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (proxy->m_clientObject == self) return false;
-        return ClosestRayResultCallback::needsCollision(proxy);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        hitIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-};
-
-void Body::Probe(Sensor& sensor) {
-    sensor.depth = 0.0f;
-    sensor.hitBody = nullptr;
-    sensor.hitMaterial = 0;
-    sensor.normal.SetZero();
-    sensor.point.SetZero();
-    f32 length = sensor.line.Length();
-    if (length == 0.0f) return;
-    const btTransform& t = rb->getWorldTransform();
-    btVector3 from = t * ToBt(sensor.pos);
-    btVector3 to = from + t.getBasis() * ToBt(sensor.line);
-    ProbeCallback probe(from, to, rb.get());
-    sim->world.rayTest(from, to, probe);
-    if (!probe.hasHit()) return;
-    f32 fraction = probe.m_closestHitFraction;
-    btVector3 direction = to - from;
-    btVector3 normal = probe.m_hitNormalWorld;
-    if (normal.length2() > 0) normal.normalize();
-    if (normal.dot(direction) > 0) normal = -normal;
-    sensor.depth = length * (1.0f - fraction);
-    sensor.point = FromBt(from + direction * fraction);
-    sensor.normal = FromBt(normal);
-    const btCollisionObject* hit = probe.m_collisionObject;
-    if (hit->getUserIndex() == TAG_BODY) sensor.hitBody = static_cast<Body*>(hit->getUserPointer());
-    sensor.hitMaterial = sim->MaterialIdOf(hit, probe.hitIndex);
+int Simulator::BodyFlags() const {
+    return BT_DISABLE_WORLD_GRAVITY | (gyroscopic ? BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY : 0);
 }
 
-// Keeps only surfaces the swept sphere runs into, as Bullet's own motion clamping does.
-struct ApproachCallback : btCollisionWorld::ClosestConvexResultCallback {
-    btVector3 motion;
-    ApproachCallback(const btVector3& from, const btVector3& to)
-        : ClosestConvexResultCallback(from, to), motion(to - from) {}
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-        btVector3 normal = result.m_hitNormalLocal;
-        if (!normalInWorldSpace) normal = result.m_hitCollisionObject->getWorldTransform().getBasis() * normal;
-        if (normal.dot(motion) >= 0) return m_closestHitFraction;
-        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-};
-
-// Bullet tests contacts only at the step's end positions, so a body moving further in one step
-// than its centre lies inside its boxes can end up behind a thin wall (at the slowest race frames
-// a sub-step is 0.0455 s: a car at 50 crosses 2.3 units, and half its width is 1.3). A sphere
-// about the centre, swept along the step's motion, finds the terrain the body runs into; the body
-// keeps the part of the motion along that surface and loses the part into it. Its velocity is
-// left to the contact of the next step, which stops it and pushes it back out on the side it
-// came from. Bullet's own motion clamping works only for convex shapes, not for our compounds.
-void Body::StopAtTerrain() {
-    if (!sim->terrain || innerRadius <= 0.0f) return;
-    const btTransform end = rb->getWorldTransform();
-    const btVector3 motion = end.getOrigin() - stepStart.getOrigin();
-    if (motion.length2() <= innerRadius * innerRadius) return;
-    btSphereShape sphere(innerRadius);
-    const btTransform from(end.getBasis(), stepStart.getOrigin());
-    ApproachCallback hit(from.getOrigin(), end.getOrigin());
-    btCollisionObject* terrain = sim->terrain->object.get();
-    btCollisionWorld::objectQuerySingle(&sphere, from, end, terrain, terrain->getCollisionShape(),
-                                        terrain->getWorldTransform(), hit,
-                                        sim->world.getDispatchInfo().m_allowedCcdPenetration);
-    if (!hit.hasHit() || hit.m_hitNormalWorld.length2() == 0) return;
-    const btVector3 normal = hit.m_hitNormalWorld.normalized();
-    btVector3 rest = motion * (1 - hit.m_closestHitFraction);
-    rest -= normal * btMin(btScalar(0), rest.dot(normal));
-    btTransform stopped(end.getBasis(), stepStart.getOrigin() + motion * hit.m_closestHitFraction + rest);
-    rb->setWorldTransform(stopped);
-    rb->setInterpolationWorldTransform(stopped);
-    sim->world.updateSingleAabb(rb.get());
-}
-
-}  // namespace
+}  // namespace kit
 
 namespace {
-
-void Simulator::Step(f32 dt) {
-    // Sensors see the world as the step begins, then the controllers answer with this step's
-    // forces, which act for this step only.
-    for (size_t b = 0; b < bodies.size(); ++b) {
-        Body& body = *bodies[b];
-        for (size_t s = 0; s < body.sensors.size(); ++s) body.Probe(*body.sensors[s]);
-    }
-    for (size_t b = 0; b < bodies.size(); ++b) {
-        Body& body = *bodies[b];
-        for (size_t c = 0; c < body.controllers.size(); ++c) {
-            Controller& controller = *body.controllers[c];
-            controller.force.SetZero();
-            controller.torque.SetZero();
-            bool due = controller.period <= 1 || stepCount % controller.period == 0;
-            if (due && controller.callback) controller.callback->RigidBodyControllerCallback(&controller);
-        }
-    }
-    for (size_t b = 0; b < bodies.size(); ++b) {
-        Body& body = *bodies[b];
-        neV3 force = gravity * body.mass + body.force;
-        neV3 torque = body.torque;
-        for (size_t c = 0; c < body.controllers.size(); ++c) {
-            force += body.controllers[c]->force;
-            torque += body.controllers[c]->torque;
-        }
-        body.rb->clearForces();
-        if (Finite(force)) body.rb->applyCentralForce(ToBt(force));
-        if (Finite(torque)) body.rb->applyTorque(ToBt(torque));
-    }
-    for (auto& body : bodies) body->stepStart = body->rb->getWorldTransform();
-    // Exactly one Bullet step: with sub-steps Bullet would apply gravity once for all of them and
-    // its accumulator could run one step more or less than asked.
-    world.stepSimulation(dt, 0);
-    for (auto& body : bodies) body->StopAtTerrain();
-    ++stepCount;
-}
 
 bool gContactCallbackSet = false;
 
@@ -657,7 +408,7 @@ neRigidBody* neSimulator::CreateRigidBody() {
     info.m_friction = 0.0f;
     info.m_restitution = 0.0f;
     b->rb = std::make_unique<btRigidBody>(info);
-    b->rb->setFlags(BT_DISABLE_WORLD_GRAVITY | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    b->rb->setFlags(s->BodyFlags());
     b->rb->setGravity(btVector3(0, 0, 0));
     b->rb->setCollisionFlags(b->rb->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     b->rb->setUserIndex(TAG_BODY);
@@ -708,34 +459,14 @@ void neSimulator::FreeTerrainMesh() {
 namespace {
 
 // The kit's copy of a mesh with its engine shape, or null when nothing of it can be used.
-std::unique_ptr<Terrain> BuildTerrain(const neTriangleMesh& input, Simulator* s) {
-    const neTriangleMesh* mesh = &input;
+std::unique_ptr<Terrain> BuildTerrain(const neTriangleMesh& mesh) {
     auto terrain = std::make_unique<Terrain>();
-    const s32 vertexCount = mesh->vertexCount;
-    terrain->vertices.reserve(static_cast<size_t>(vertexCount) * 3);
-    for (s32 k = 0; k < vertexCount; ++k) {
-        terrain->vertices.push_back(mesh->vertices[k].x);
-        terrain->vertices.push_back(mesh->vertices[k].y);
-        terrain->vertices.push_back(mesh->vertices[k].z);
-    }
-    for (s32 k = 0; k < mesh->triangleCount; ++k) {
-        const neTriangle& t = mesh->triangles[k];
-        bool inRange = true;
-        for (int c = 0; c < 3; ++c) inRange = inRange && t.indices[c] >= 0 && t.indices[c] < vertexCount;
-        if (!inRange) continue;
-        const neV3& a = mesh->vertices[t.indices[0]];
-        const neV3& b = mesh->vertices[t.indices[1]];
-        const neV3& c = mesh->vertices[t.indices[2]];
-        if (!Finite(a) || !Finite(b) || !Finite(c)) continue;
-        neV3 n = (b - a).Cross(c - a);
-        if (!(n.Dot(n) > 1e-12f)) continue;  // no area: Bullet cannot give it a normal
-        for (int corner = 0; corner < 3; ++corner) terrain->indices.push_back(t.indices[corner]);
-        terrain->materials.push_back(ValidMaterial(t.materialID) ? t.materialID : 0);
-    }
-    if (terrain->materials.empty()) return nullptr;  // Bullet asserts on an empty tree
+    if (!terrain->grid.Build(mesh)) return nullptr;  // Bullet asserts on an empty tree
+    const TerrainGrid& grid = terrain->grid;
+    // The engine only reads the tables, through pointers it takes as non-const.
     terrain->array = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(terrain->materials.size()), terrain->indices.data(), 3 * static_cast<int>(sizeof(int)),
-        vertexCount, terrain->vertices.data(), 3 * static_cast<int>(sizeof(float)));
+        grid.Count(), const_cast<int*>(grid.Indices().data()), 3 * static_cast<int>(sizeof(int)), grid.VertexCount(),
+        const_cast<float*>(grid.Vertices().data()), 3 * static_cast<int>(sizeof(float)));
     terrain->shape = std::make_unique<btBvhTriangleMeshShape>(terrain->array.get(), true, true);
     terrain->edgeInfo = std::make_unique<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(terrain->shape.get(), terrain->edgeInfo.get());
@@ -744,7 +475,7 @@ std::unique_ptr<Terrain> BuildTerrain(const neTriangleMesh& input, Simulator* s)
     terrain->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                                        btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     terrain->object->setUserIndex(TAG_TERRAIN);
-    terrain->object->setUserPointer(s);
+    terrain->object->setUserPointer(&terrain->grid);  // for the materials and the quiet pairs
     return terrain;
 }
 
@@ -757,7 +488,7 @@ void neSimulator::SetTerrainMesh(const neTriangleMesh* mesh) {
         return;
     std::unique_ptr<Terrain> terrain;
     try {
-        terrain = BuildTerrain(*mesh, s);
+        terrain = BuildTerrain(*mesh);
     } catch (const std::bad_alloc&) {
         return;  // out of memory: no terrain, as for an empty mesh
     }
@@ -769,7 +500,7 @@ void neSimulator::SetTerrainMesh(const neTriangleMesh* mesh) {
 
 s32 neSimulator::GetTerrainTriangleCount() {
     Simulator* s = Impl(this);
-    return s->terrain ? static_cast<s32>(s->terrain->materials.size()) : 0;
+    return s->terrain ? s->terrain->grid.Count() : 0;
 }
 
 void neSimulator::Gravity(const neV3& gravity) {
@@ -790,3 +521,9 @@ void neSimulator::Advance(f32 seconds, s32 steps, nePerformanceReport*) {
 
 s32 neSimulator::GetRigidBodyCount() { return static_cast<s32>(Impl(this)->bodies.size()); }
 s32 neSimulator::GetStepCount() { return Impl(this)->stepCount; }
+
+void neSimulator::SetGyroscopicTerm(neBool on) {
+    Simulator* s = Impl(this);
+    s->gyroscopic = on;
+    for (auto& body : s->bodies) body->rb->setFlags(s->BodyFlags());
+}

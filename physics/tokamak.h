@@ -212,11 +212,17 @@ public:
     neV3 Gravity();
 
     // Moves the world on by seconds in steps equal steps; each step tests the sensors, asks the
-    // controllers, applies gravity and the forces once and integrates.
+    // controllers and moves the bodies under gravity and those forces, in as many engine steps as
+    // it takes that no body passes a thin wall or another body unseen.
     void Advance(f32 seconds, s32 steps = 1, nePerformanceReport* report = nullptr);
 
     s32 GetRigidBodyCount();
     s32 GetStepCount();  // simulator steps run so far
+
+    // The engine's implicit gyroscopic term, for every body. Off: with the kit's inertia, equal on
+    // all axes, it is zero and would only change rounding (tests turn it on to show that results
+    // do not hang on rounding).
+    void SetGyroscopicTerm(neBool on);
 
 protected:
     neSimulator() = default;

@@ -161,23 +161,37 @@ TEST_F(CarIntegrationTest, PositiveSteerTurnsLeftAndNegativeRight) {
 }
 
 TEST_F(CarIntegrationTest, ACarDrivenIntoAWallStopsAtItAtTheLowestRaceFrameRate) {
-    Run(100, 1.0f);
-    const float lowest = 6.49f;  // the race step runs only below 6.5
-    float furthest = -1e9f, fastest = 0;
-    gFrameStep = lowest;
-    for (int i = 0; i < 400; ++i) {
-        gCars[0].driveForce = 140 * 1.15f;  // the player's first-gear force
-        StepRaceWorld();
-        neV3 p = gCars[0].body->GetPos();
-        furthest = std::fmax(furthest, p.x + CAR_HALF_LENGTH);
-        fastest = std::fmax(fastest, gCars[0].body->GetVelocity().x);
+    // The engine's gyroscopic term is zero for the cars' inertia and only changes rounding: the hit
+    // must not hang on rounding.
+    const bool gyroscopicRows[] = {false, true};
+    for (bool gyroscopic : gyroscopicRows) {
+        SCOPED_TRACE(gyroscopic ? "gyroscopic term on" : "gyroscopic term off");
+        ASSERT_TRUE(SetUpRace(1));
+        gSimulator->SetGyroscopicTerm(gyroscopic);
+        Run(100, 1.0f);
+        const float lowest = 6.49f;  // the race step runs only below 6.5
+        float furthest = -1e9f, fastest = 0, spin = 0, lowestUp = 1;
+        gFrameStep = lowest;
+        for (int i = 0; i < 400; ++i) {
+            gCars[0].driveForce = 140 * 1.15f;  // the player's first-gear force
+            StepRaceWorld();
+            neV3 p = gCars[0].body->GetPos();
+            furthest = std::fmax(furthest, p.x + CAR_HALF_LENGTH);
+            fastest = std::fmax(fastest, gCars[0].body->GetVelocity().x);
+            spin = std::fmax(spin, gCars[0].body->GetAngularVelocity().Length());
+            lowestUp = std::fmin(lowestUp, Upright(gCars[0]));
+        }
+        const Car& car = gCars[0];
+        EXPECT_GT(fastest, 20.0f);                 // it hit the wall at speed
+        EXPECT_GT(furthest, OUTER_WALL_X - 1.0f);  // it reached the wall
+        EXPECT_LT(furthest, OUTER_WALL_X + 0.1f);  // and never went into it
+        EXPECT_LT(std::fabs(car.body->GetVelocity().x), 2.0f);
+        EXPECT_GT(car.body->GetPos().y, ROAD_Y);  // still on the road
+        // The front meets the wall as a whole face: no spin, no tilt, still facing it.
+        EXPECT_LT(spin, 1.0f);
+        EXPECT_GT(lowestUp, 0.985f);
+        EXPECT_GT(car.body->GetRotationM3()[0].x, 0.99f);
     }
-    const Car& car = gCars[0];
-    EXPECT_GT(fastest, 20.0f);                         // it hit the wall at speed
-    EXPECT_GT(furthest, OUTER_WALL_X - 1.0f);          // it reached the wall
-    EXPECT_LT(furthest, OUTER_WALL_X + 1.0f);          // and never went through it
-    EXPECT_LT(std::fabs(car.body->GetVelocity().x), 2.0f);
-    EXPECT_GT(car.body->GetPos().y, ROAD_Y);           // still on the road
 }
 
 // A track model's walls may be single quads: the road under the grid and one upright quad along x

@@ -85,6 +85,42 @@ TEST_F(KitTest, ControllerForceActsForExactlyOneSubStep) {
     EXPECT_EQ(push.CallsFor(body), 4);
 }
 
+// Records where its body stands and what its first probe reports each time it is asked.
+struct WatchCallback : neRigidBodyControllerCallback {
+    neV3 force = V(0, 0, 0);
+    std::vector<neV3> positions, contacts;
+    void RigidBodyControllerCallback(neRigidBodyController* controller) override {
+        neRigidBody* body = controller->GetRigidBody();
+        positions.push_back(body->GetPos());
+        body->BeginIterateSensor();
+        neSensor* sensor = body->GetNextSensor();
+        contacts.push_back(sensor ? sensor->GetDetectContactPoint() : V(0, 0, 0));
+        controller->SetControllerForce(force);
+    }
+};
+
+TEST_F(KitTest, AFastBodysSubStepKeepsItsForceAndSensorsFromTheStepsStart) {
+    // At 200 a sub-step of 0.01 carries the body 2 units, far more than the engine may move it in
+    // one of its own steps: each sub-step runs several, all with the force of the one callback.
+    MakeWorld(V(0, 0, 0));
+    SetTerrain(Ground(400, 8));
+    neRigidBody* body = Box(V(0, 0.5f, 0), V(1, 0.2f, 1), 100);
+    DownProbe(body, V(0.5f, 0, 0), 1.0f);
+    WatchCallback watch;
+    watch.force = V(100, 0, 0);
+    ASSERT_NE(body->AddController(&watch, 0), nullptr);
+    body->SetVelocity(V(200, 0, 0));
+    sim->Advance(0.04f, 4);
+    EXPECT_NEAR(body->GetVelocity().x - 200, 0.04f, 2e-3f);  // a = 1 over the whole 0.04 s
+    EXPECT_NEAR(body->GetPos().x, 8.0008f, 0.01f);
+    ASSERT_EQ(watch.positions.size(), 4u);
+    for (size_t i = 0; i < watch.positions.size(); ++i) {
+        EXPECT_NEAR(watch.positions[i].x, 2.0f * i, 0.01f) << i;
+        // The probe was tested where the body stood when the callback was asked.
+        EXPECT_NEAR(watch.contacts[i].x, watch.positions[i].x + 0.5f, 1e-3f) << i;
+    }
+}
+
 TEST_F(KitTest, CallbackRunsOncePerSubStepForEveryBody) {
     const int stepRows[] = {1, 3, 4, 7};
     for (int steps : stepRows) {
@@ -146,6 +182,40 @@ TEST_F(KitTest, LineSensorDepthAndNormalOnFlatTerrainOfEitherWinding) {
         }
         DestroyWorld();
     }
+}
+
+TEST_F(KitTest, ALineSensorDownASharedEdgeOrCornerHitsTheGround) {
+    // Cells of 20: (-10, -10) lies on a cell's diagonal, (0, -10) between two cells, (0, 0) where
+    // six triangles meet. No crack lets a probe through.
+    const float points[][2] = {{-10, -10}, {0, -10}, {0, 0}, {7.5f, 12.5f}};
+    for (const auto& at : points) {
+        MakeWorld(V(0, 0, 0));
+        SetTerrain(Ground(20, 2));
+        neRigidBody* body = Box(V(at[0], 0.5f, at[1]), V(1, 0.2f, 1), 10);
+        neSensor* sensor = DownProbe(body, V(0, 0, 0), 1.0f);
+        sim->Advance(0.001f, 1);
+        EXPECT_NEAR(sensor->GetDetectDepth(), 0.5f, 1e-3f) << at[0] << ", " << at[1];
+        EXPECT_NEAR(sensor->GetDetectNormal().y, 1.0f, 1e-5f);
+        DestroyWorld();
+    }
+}
+
+TEST_F(KitTest, LineSensorReportsTheMaterialOfWhatItHits) {
+    MakeWorld(V(0, 0, 0));
+    SetTerrain(Ground(20, 2), 3);
+    neRigidBody* car = Box(V(0, 5, 0), V(6, 1, 2.6f), 100);
+    neSensor* ground = DownProbe(car, V(-2, 0, 0), 6.0f);
+    neSensor* onOther = DownProbe(car, V(2, 0, 0), 6.0f);
+    neRigidBody* other = Box(V(2, 2, 0), V(1, 1, 1), 10);
+    other->BeginIterateGeometry();
+    other->GetNextGeometry()->SetMaterialIndex(4);
+    sim->Advance(0.001f, 1);
+    EXPECT_NEAR(ground->GetDetectDepth(), 1.0f, 1e-3f);
+    EXPECT_EQ(ground->GetDetectMaterial(), 3);
+    EXPECT_EQ(ground->GetDetectRigidBody(), nullptr);
+    EXPECT_NEAR(onOther->GetDetectDepth(), 3.5f, 1e-3f);  // the other box's top at y 2.5
+    EXPECT_EQ(onOther->GetDetectMaterial(), 4);
+    EXPECT_EQ(onOther->GetDetectRigidBody(), other);
 }
 
 TEST_F(KitTest, SensorIgnoresItsOwnBoxesButSeesAnotherBody) {
@@ -377,9 +447,9 @@ TEST_F(KitTest, AFastBoxStopsAtAThinWallInLongSubSteps) {
     }
 }
 
-TEST_F(KitTest, ASlowBoxIsLeftToTheEngineAndAFastOneStillSlidesOnTheGround) {
-    // Moving less than its centre lies inside its box in a step, nothing is swept; a box pressed
-    // on the ground at speed keeps its speed along it.
+TEST_F(KitTest, AFastBoxSlidingOnTheGroundInLongSubStepsKeepsItsSpeed) {
+    // Moving along the ground it closes in on nothing: the short steps near surfaces must not
+    // catch it on the road.
     MakeWorld(V(0, -8, 0));
     SetTerrain(Ground(200, 8));
     neRigidBody* body = Box(V(0, 0.5f, 0), V(2, 1, 2), 100);
@@ -389,6 +459,49 @@ TEST_F(KitTest, ASlowBoxIsLeftToTheEngineAndAFastOneStillSlidesOnTheGround) {
     EXPECT_NEAR(body->GetVelocity().x, 60, 1.0f);
     EXPECT_NEAR(body->GetPos().x, 109, 3.0f);
     EXPECT_NEAR(body->GetPos().y, 0.5f, 0.05f);
+}
+
+TEST_F(KitTest, FastBoxesInLongSubStepsMeetAndDoNotPass) {
+    struct Row {
+        neV3 velocityA, velocityB;
+    } rows[] = {{V(40, 0, 0), V(-40, 0, 0)}, {V(80, 0, 0), V(0, 0, 0)}, {V(70, 0, 0), V(-70, 0, 0)}};
+    for (const Row& row : rows) {
+        MakeWorld(V(0, 0, 0));
+        neRigidBody* a = Box(V(-10, 0, 0), V(6, 1, 2.6f), 100);
+        neRigidBody* b = Box(V(10, 0, 0), V(6, 1, 2.6f), 100);
+        a->SetVelocity(row.velocityA);
+        b->SetVelocity(row.velocityB);
+        float nearest = 1e9f;
+        for (int i = 0; i < 10; ++i) {
+            sim->Advance(0.182f, 4);
+            nearest = std::fmin(nearest, b->GetPos().x - a->GetPos().x);
+        }
+        SCOPED_TRACE(testing::Message() << row.velocityA.x << " against " << row.velocityB.x);
+        EXPECT_GT(nearest, 6.0f - 0.1f);  // the boxes touch at 6
+        EXPECT_LE(a->GetVelocity().x, b->GetVelocity().x);  // they met and came apart
+        DestroyWorld();
+    }
+}
+
+TEST_F(KitTest, ABoxLiftedOffTheGroundFallsFreely) {
+    // Its contacts with the ground end when it leaves it; none may hold it up. A tall wall far off
+    // keeps the terrain's bounds around the lifted box, so the engine still looks at the pair.
+    MakeWorld(V(0, -8, 0));
+    TerrainFixture terrain = Ground(50, 4);
+    const int first = static_cast<int>(terrain.vertices.size());
+    terrain.vertices.insert(terrain.vertices.end(), {V(45, 0, -5), V(45, 0, 5), V(45, 10, 5), V(45, 10, -5)});
+    terrain.AddTriangle(first, first + 1, first + 2);
+    terrain.AddTriangle(first, first + 2, first + 3);
+    SetTerrain(terrain);
+    neRigidBody* body = Box(V(0, 0.5f, 0), V(2, 1, 2), 100);
+    PushCallback push;
+    body->AddController(&push, 0);
+    for (int i = 0; i < 50; ++i) sim->Advance(0.028f, 4);
+    body->SetPos(V(0, 1.0f, 0));
+    body->SetVelocity(V(0, 0, 0));
+    sim->Advance(0.1f, 10);
+    EXPECT_NEAR(body->GetVelocity().y, -0.8f, 1e-3f);
+    EXPECT_NEAR(body->GetPos().y, 1.0f - 0.044f, 0.005f);  // 8 x 0.01^2 x (1 + 2 + ... + 10)
 }
 
 struct FrictionRow {

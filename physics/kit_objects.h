@@ -1,0 +1,183 @@
+// The kit's own objects behind the public ne types, shared by the files of physics/ only: the
+// one place besides them that sees Bullet.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "physics/box_triangle_contact.h"
+#include "physics/kit_terrain.h"
+#include "physics/terrain_contacts.h"
+#include "physics/tokamak.h"
+
+namespace kit {
+
+struct Simulator;
+struct Body;
+
+// Tags stored in btCollisionObject::getUserIndex so the contact callback knows what it touches.
+constexpr int TAG_BODY = 1;
+constexpr int TAG_TERRAIN = 2;
+
+// Bullet finds contacts only where its steps end. A kit step is cut into engine steps short enough
+// that no body moves more than this share of its half-width in one, so nothing passes a thin wall
+// or another body unseen.
+constexpr float STEP_TRAVEL_SHARE = 1.0f / 3.0f;
+// However fast a body goes, a kit step runs at most this many engine steps.
+constexpr int MAX_ENGINE_STEPS = 64;
+
+struct Material {
+    f32 friction;
+    f32 restitution;
+};
+
+struct Geometry : neGeometry {
+    Body* owner = nullptr;
+    neV3 size = neV3::Make(0, 0, 0);
+    bool sized = false;
+    neT3 transform;
+    s32 material = 0;
+    uintptr_t userData = 0;
+};
+
+struct Sensor : neSensor {
+    Body* owner = nullptr;
+    neV3 pos = neV3::Make(0, 0, 0);
+    neV3 line = neV3::Make(0, 0, 0);
+    // The probe's test in the current step: its world segment, the nearest hit so far along it
+    // (a fraction of the way) and what that hit is, a terrain triangle or a box of hitBody.
+    neV3 from = neV3::Make(0, 0, 0), to = neV3::Make(0, 0, 0);
+    Bounds span = {};
+    f32 fraction = 1.0f;
+    s32 hitTriangle = -1;
+    int hitBox = -1;
+    f32 depth = 0.0f;
+    neV3 normal = neV3::Make(0, 0, 0);
+    neV3 point = neV3::Make(0, 0, 0);
+    Body* hitBody = nullptr;
+    s32 hitMaterial = 0;
+    uintptr_t userData = 0;
+};
+
+struct Controller : neRigidBodyController {
+    Body* owner = nullptr;
+    neRigidBodyControllerCallback* callback = nullptr;
+    s32 period = 0;
+    neV3 force = neV3::Make(0, 0, 0);
+    neV3 torque = neV3::Make(0, 0, 0);
+};
+
+struct Body : neRigidBody {
+    Simulator* sim = nullptr;
+    std::unique_ptr<btCompoundShape> shape;
+    std::vector<std::unique_ptr<btBoxShape>> boxes;
+    std::vector<int> childGeometry;  // compound child index -> geometry index
+    std::unique_ptr<btRigidBody> rb;
+    std::vector<std::unique_ptr<Geometry>> geometries;
+    std::vector<std::unique_ptr<Sensor>> sensors;
+    std::vector<std::unique_ptr<Controller>> controllers;
+    size_t geometryCursor = 0, sensorCursor = 0, controllerCursor = 0;
+    bool shapeDirty = false;
+    bool collideConnected = false;
+    f32 mass = 1.0f;
+    neV3 inertia = neV3::Make(1, 1, 1);
+    neV3 force = neV3::Make(0, 0, 0);
+    neV3 torque = neV3::Make(0, 0, 0);
+    uintptr_t userData = 0;
+    f32 reach = 0.0f;       // farthest box corner from the centre
+    f32 stepTravel = 0.0f;  // longest move allowed in one engine step; 0 without boxes
+    neV3 stepForce = neV3::Make(0, 0, 0), stepTorque = neV3::Make(0, 0, 0);  // of the current kit step
+    Bounds bounds = {};  // of its boxes where it stands, refreshed by Simulator::UpdateBounds
+
+    void ApplyMassProps();
+    void RebuildShape();
+    void ApplyStepForces();
+    BodyMotion MotionOver(f32 time) const;
+    static f32 Speed(const BodyMotion& motion);  // how fast any of its points may move
+};
+
+struct Terrain {
+    TerrainGrid grid;  // the kit's copy; the engine's mesh reads its tables
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    std::unique_ptr<btTriangleInfoMap> edgeInfo;
+    std::unique_ptr<btCollisionObject> object;
+};
+
+struct Simulator : neSimulator {
+    neSimulatorSizeInfo size;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    QuietTerrainPairs quietTerrain{dispatcher, config};
+    BoxTriangleContacts boxTriangles{dispatcher};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<Body>> bodies;
+    std::unique_ptr<Terrain> terrain;
+    Material materials[NE_MATERIAL_COUNT];
+    neV3 gravity = neV3::Make(0, -10, 0);
+    s32 geometryCount = 0, sensorCount = 0, controllerCount = 0;
+    s32 stepCount = 0;
+    bool gyroscopic = false;
+    // Scratch tables of the step, kept to spare allocations.
+    std::vector<s32> nearProbes;     // terrain triangles near the probes of the body being probed
+    std::vector<s32> nearTriangles;  // terrain triangles in reach of the body being planned for
+    std::vector<BodyMotion> motions;  // of each body over the time being planned
+    std::vector<bool> solid;          // whether each body has boxes to run into
+
+    Simulator() {
+        for (Material& m : materials) m = {NE_DEFAULT_FRICTION, NE_DEFAULT_RESTITUTION};
+        // The kit applies gravity itself, once per step, with the other forces.
+        world.setGravity(btVector3(0, 0, 0));
+        // Bodies are pushed out of each other without keeping the push as velocity, however deep:
+        // Bullet's velocity push grows as its step shortens and would fling a car off a wall.
+        world.getSolverInfo().m_splitImpulsePenetrationThreshold = BT_LARGE_FLOAT;
+    }
+    ~Simulator() {
+        for (auto& body : bodies) world.removeRigidBody(body->rb.get());
+        if (terrain) world.removeCollisionObject(terrain->object.get());
+    }
+    void Step(f32 dt);
+    void UpdateBounds();
+    void Probe(Body& body);
+    f32 EngineStepLength(f32 left, bool& near);
+    int BodyFlags() const;
+    Material MaterialOf(const btCollisionObject* object, int index) const {
+        return materials[MaterialIdOf(object, index)];
+    }
+    static s32 MaterialIdOf(const btCollisionObject* object, int index);
+};
+
+inline Simulator* Impl(neSimulator* s) { return static_cast<Simulator*>(s); }
+inline Body* Impl(neRigidBody* b) { return static_cast<Body*>(b); }
+inline Geometry* Impl(neGeometry* g) { return static_cast<Geometry*>(g); }
+inline Sensor* Impl(neSensor* s) { return static_cast<Sensor*>(s); }
+inline Controller* Impl(neRigidBodyController* c) { return static_cast<Controller*>(c); }
+
+inline btVector3 ToBt(const neV3& v) { return btVector3(v.x, v.y, v.z); }
+inline neV3 FromBt(const btVector3& v) { return neV3::Make(v.x(), v.y(), v.z()); }
+
+// neM3 holds columns, btMatrix3x3 rows.
+inline btMatrix3x3 ToBt(const neM3& m) {
+    return btMatrix3x3(m.M[0].x, m.M[1].x, m.M[2].x,
+                       m.M[0].y, m.M[1].y, m.M[2].y,
+                       m.M[0].z, m.M[1].z, m.M[2].z);
+}
+inline neM3 FromBt(const btMatrix3x3& b) {
+    neM3 m;
+    for (int c = 0; c < 3; ++c) m.M[c] = FromBt(b.getColumn(c));
+    return m;
+}
+
+inline bool Finite(const neV3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+inline bool Positive(f32 value) { return std::isfinite(value) && value > 0.0f; }
+
+inline bool ValidMaterial(s32 index) { return index >= 0 && index < NE_MATERIAL_COUNT; }
+
+}  // namespace kit
