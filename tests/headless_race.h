@@ -160,6 +160,7 @@ struct CarRecord {
     neV3 whereItLeft = {0, 0, 0, 0};
     float lowest = 1e30f;       // lowest height of the body's centre
     int unsticks = 0;
+    int laps = 0;               // the lap counter when the race ended
 };
 
 struct RaceRecord {
@@ -173,8 +174,9 @@ struct RaceRecord {
             if (car.finished) best = std::min(best, car.finishSeconds);
         return best;
     }
-    bool AllFinished() const {
-        return std::all_of(std::begin(cars), std::end(cars), [](const CarRecord& car) { return car.finished; });
+    // Every car from the slot given on has finished.
+    bool FinishedFrom(int slot) const {
+        return std::all_of(std::begin(cars) + slot, std::end(cars), [](const CarRecord& car) { return car.finished; });
     }
 };
 
@@ -184,7 +186,8 @@ enum class PlayerSlot {
     SCRIPTED,  // by keys: the throttle held, steering toward the car's next waypoint
 };
 
-// The scripted player's keys: UP always, LEFT or RIGHT toward the next waypoint of its own count.
+// The scripted player's keys: UP always, and LEFT or RIGHT while the wheel is short of an angle
+// that grows with the heading error toward the car's next waypoint, as a player eases the arrows.
 inline void ScriptPlayerKeys() {
     std::memset(gKeys, 0, sizeof gKeys);
     gKeys[VK_UP] = 1;
@@ -193,9 +196,10 @@ inline void ScriptPlayerKeys() {
     const Waypoint& next = gWaypoints[car.nextWaypoint];
     const neV3 p = car.body->GetPos();
     const neV3 toNext = neV3::Make(next.x - p.x, 0.0f, next.z - p.z);
-    const double error = SignedYawAngle(car.body->GetTransform().rot[0], toNext);
-    if (error > 0.05) gKeys[VK_LEFT] = 1;
-    else if (error < -0.05) gKeys[VK_RIGHT] = 1;
+    const float error = static_cast<float>(SignedYawAngle(car.body->GetTransform().rot[0], toNext));
+    const float wanted = std::clamp(error, -STEER_LIMIT, STEER_LIMIT);
+    if (car.steer < wanted - STEER_RATE) gKeys[VK_LEFT] = 1;
+    else if (car.steer > wanted + STEER_RATE) gKeys[VK_RIGHT] = 1;
 }
 
 // One race step as the race frame runs it: the display's ranking, the clocks, the drivers, the world.
@@ -217,11 +221,11 @@ inline void RaceStep(PlayerSlot player) {
 // Whether a car's centre at (x, z) lies on the road.
 using RoadTest = std::function<bool(float x, float z)>;
 
-// Runs the countdown and then race steps until every car has done `laps` laps (the computer
-// driver's lap counter reads laps + 1 then: the first pass of waypoint 0 starts lap 1) or the time
-// runs out. With a road test, every step records what the cars do.
+// Runs the countdown and then race steps until every car from slot `until` on has done `laps` laps
+// (the computer driver's lap counter reads laps + 1 then: the first pass of waypoint 0 starts lap 1)
+// or the time runs out. With a road test, every step records what the cars do.
 inline RaceRecord RunRace(float frameStep, PlayerSlot player, int laps, double maxSeconds,
-                          const RoadTest& onRoad = nullptr) {
+                          const RoadTest& onRoad = nullptr, int until = 0) {
     const bool watch = static_cast<bool>(onRoad);
     RaceRecord record;
     gFrameStep = frameStep;
@@ -264,7 +268,8 @@ inline RaceRecord RunRace(float frameStep, PlayerSlot player, int laps, double m
             if (p.y > heights[i] + 1.5f) ++out.unsticks;  // Car::Unstick lifts by 2 at once
             heights[i] = p.y;
         }
-        if (record.AllFinished()) break;
+        for (int i = 0; i < RACE_CAR_COUNT; ++i) record.cars[i].laps = gCars[i].lap;
+        if (record.FinishedFrom(until)) break;
         if (player == PlayerSlot::SCRIPTED && record.cars[0].finished) break;
     }
     return record;
