@@ -10,3 +10,6 @@ bool GenerateSounds(const std::string& baseDir);   // base/sound/*.wav
 bool GenerateMusic(const std::string& baseDir);    // base/music/*.ogg
 bool GenerateTextures(const std::string& baseDir);  // base/textures/tex00..50.bmp, tex00..10.tga
 bool GenerateTestTrack(const std::string& baseDir);  // base/maps/test/map.ms3d, for tests and benchmarks
+bool GenerateTracks(const std::string& baseDir);     // base/maps/1..15/: models, waypoints, pictures
+bool GenerateCars(const std::string& baseDir);       // base/cars/1..18/: body and wheel models, pictures
+bool GenerateGarage(const std::string& baseDir);     // base/garage/: the room, its lamps, pictures

@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
     ok &= GenerateMusic(base);
     ok &= GenerateTextures(base);
     ok &= GenerateTestTrack(base);
+    ok &= GenerateTracks(base);
+    ok &= GenerateCars(base);
+    ok &= GenerateGarage(base);
     if (!ok) {
         std::fprintf(stderr, "vellrun_datagen: could not write every file under %s\n", base.c_str());
         return 1;
