@@ -291,6 +291,43 @@ TEST(WorldBuildings, BlocksKeepClearOfEveryStretchOfRoad) {
     }
 }
 
+TEST(WorldBuildings, RoofsStandTheirHeightAboveTheRoadBesideThem) {
+    RoadPlan plan = Square(100);
+    plan.hills = {{1000, 400, 30}};  // a high hill on the second edge, level road after it
+    Road road;
+    ASSERT_TRUE(road.Build(plan)) << road.Problem();
+    const RoadProximity proximity(road, 2.0f);
+    BuildingRowStyle style;
+    style.heightLow = 10.0f;
+    style.heightHigh = 20.0f;
+    style.groundY = -8.0f;
+    MeshBuilder mesh;
+    style.roofGroup = mesh.AddPlainGroup("roof");
+    for (int& g : style.facadeGroups) g = mesh.AddPlainGroup("facade");
+    AddBuildingRow(mesh, road, proximity, 1, style, 5);
+    std::vector<RoadFrame> frames;
+    for (float s = 0.0f; s < road.Length(); s += 2.0f) frames.push_back(road.Frame(s));
+    const Ms3dModelData& model = mesh.Model();
+    int roofs = 0;
+    for (uint16_t index : model.groups[static_cast<size_t>(style.roofGroup)].triangleIndices)
+        for (uint16_t v : model.triangles[index].vertexIndices) {
+            const float* p = model.vertices[v].position;
+            float best = 1e9f;
+            const RoadFrame* beside = nullptr;
+            for (const RoadFrame& f : frames) {
+                const float d = (f.centre.x - p[0]) * (f.centre.x - p[0]) + (f.centre.z - p[2]) * (f.centre.z - p[2]);
+                if (d < best) best = d, beside = &f;
+            }
+            // A block takes the highest road along its own front, so on a slope its roof stands
+            // higher over the road's lower end.
+            const float rise = std::fabs(beside->grade) * style.lengthMax;
+            ASSERT_LE(p[1] - beside->centre.y, style.heightHigh + 0.5f + rise) << p[0] << " " << p[2];
+            ASSERT_GE(p[1] - beside->centre.y, style.heightLow - 0.5f - rise) << p[0] << " " << p[2];
+            ++roofs;
+        }
+    EXPECT_GT(roofs, 100);
+}
+
 TEST(WorldBuildings, NoEdgeLongerThanFarCullingAllows) {
     Road road;
     ASSERT_TRUE(road.Build(Square(100)));

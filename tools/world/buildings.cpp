@@ -16,36 +16,36 @@ struct Footprint {
     float roadTop = -1e9f;  // highest road height along the block
 };
 
-// The front and back corners of a block between two arc lengths; false when it cannot stand there.
+// The front and back corners of a block between two arc lengths; false when it cannot stand there:
+// beyond the world's bounds, too deep for the inside of a bend, or near another stretch of road.
 bool LayOut(const Road& road, const RoadProximity& proximity, int side, const BuildingRowStyle& style, float sa,
             float sb, float depth, Footprint* out) {
-    float tightest = 0.0f;  // largest curvature bending toward this side
-    for (float s = sa; s <= sb; s += 2.0f) {
-        const RoadFrame frame = road.Frame(s);
-        const float inward = -frame.curvature * static_cast<float>(side);  // > 0: the bend's centre on this side
-        tightest = std::max(tightest, inward);
-    }
     const RoadFrame mid = road.Frame(0.5f * (sa + sb));
     const float front = mid.width * 0.5f + style.frontOffset;
-    float maxCurvature = 0.0f;
-    for (float s = sa; s <= sb; s += 2.0f) maxCurvature = std::max(maxCurvature, std::fabs(road.Frame(s).curvature));
-    const float stretch = 1.0f + maxCurvature * (front + depth);
+    float inward = 0.0f;  // the sharpest bend whose centre lies on this side
+    float sharpest = 0.0f;
+    for (float s = sa; s <= sb; s += 2.0f) {
+        const float curvature = road.Frame(s).curvature;
+        inward = std::max(inward, -curvature * static_cast<float>(side));
+        sharpest = std::max(sharpest, std::fabs(curvature));
+    }
+    if (inward > 0.0f && front + depth > INSIDE_REACH / inward) return false;
+    // Round the outside of a bend the back is longer than the arc along the centre line.
+    const float stretch = 1.0f + sharpest * (front + depth);
     const int columns = std::max(1, static_cast<int>(std::ceil((sb - sa) * stretch / COLUMN_MAX)));
-    const float ignore = 0.5f * (sb - sa) + front + depth + 10.0f;
-    if (tightest > 0.0f && front + depth > INSIDE_REACH / tightest) return false;
+    const float ownStretch = 0.5f * (sb - sa) + front + depth + 10.0f;  // the road the block stands beside
     out->fronts.clear();
     out->backs.clear();
+    out->roadTop = -1e9f;
     for (int i = 0; i <= columns; ++i) {
-        const float s = sa + (sb - sa) * static_cast<float>(i) / columns;
-        const RoadFrame frame = road.Frame(s);
+        const RoadFrame frame = road.Frame(sa + (sb - sa) * static_cast<float>(i) / columns);
         const float edge = frame.width * 0.5f + style.frontOffset;
         const Vec2 centre = Plan(frame.centre);
         const Vec2 f = centre + frame.left * (static_cast<float>(side) * edge);
         const Vec2 b = centre + frame.left * (static_cast<float>(side) * (edge + depth));
-        const Vec2 m = (f + b) * 0.5f;
-        for (Vec2 p : {f, m, b}) {
+        for (Vec2 p : {f, (f + b) * 0.5f, b}) {
             if (std::fabs(p.x) > style.bound || std::fabs(p.z) > style.bound) return false;
-            if (proximity.Distance(p, mid.s, ignore, style.clearance) < style.clearance) return false;
+            if (proximity.Distance(p, mid.s, ownStretch, style.clearance) < style.clearance) return false;
         }
         out->fronts.push_back(f);
         out->backs.push_back(b);
