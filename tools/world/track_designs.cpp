@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "race/race_world.h"
+#include "race/start_grid.h"
 
 namespace {
 
