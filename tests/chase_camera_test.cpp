@@ -150,26 +150,12 @@ protected:
     void SetUp() override {
         DriverBench::SetUp();
         ASSERT_TRUE(context.Create(320, 240));
-        savedMode = gCameraMode;
-        saved = {gCameraTargetDirX, gCameraTargetDirZ, gCameraDirX, gCameraDirZ, gCameraOrbitAngle};
-        savedEye = gCameraEye;
-        savedViewer = gViewerPosition;
-        savedDirection = gViewDirection;
         gCameraTargetDirX = gCameraDirX = 1.0f;
         gCameraTargetDirZ = gCameraDirZ = 0.0f;
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
     }
     void TearDown() override {
-        gCameraMode = savedMode;
-        gCameraTargetDirX = saved.targetDirX;
-        gCameraTargetDirZ = saved.targetDirZ;
-        gCameraDirX = saved.dirX;
-        gCameraDirZ = saved.dirZ;
-        gCameraOrbitAngle = saved.orbitAngle;
-        gCameraEye = savedEye;
-        gViewerPosition = savedViewer;
-        gViewDirection = savedDirection;
         context.Destroy();
         DriverBench::TearDown();
     }
@@ -193,9 +179,9 @@ protected:
     }
 
     test_gl::Context context;
-    int savedMode = 0;
-    ChaseCameraState saved{};
-    neV3 savedEye{}, savedViewer{}, savedDirection{};
+    test_support::KeepGlobals<int, float, float, float, float, float, neV3, neV3, neV3> keepCamera{
+        gCameraMode, gCameraTargetDirX, gCameraTargetDirZ, gCameraDirX, gCameraDirZ, gCameraOrbitAngle,
+        gCameraEye, gViewerPosition, gViewDirection};
 };
 
 TEST_F(ChaseCameraFrameTest, TheViewLooksFromTheEyeOfTheModeInUseTowardItsLookAtPoint) {

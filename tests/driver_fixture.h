@@ -25,6 +25,7 @@
 #include "race/standings.h"
 #include "race/waypoints.h"
 #include "tests/audio_loopback.h"
+#include "tests/test_support.h"
 
 namespace driver_test {
 
@@ -56,9 +57,6 @@ protected:
             savedEmitters[i][2] = EmitterSetting::Of(gDustEmitters[i]);
         }
         std::memcpy(savedStandings, gStandings, sizeof gStandings);
-        saved = {gSoundOn,    gFrameStep,       gCarPower,    gRaceStarting,   gRaceFinished, gRaceLaps,
-                 gWaypointCount, gLapTime,      gBestLapTime, gRaceTime,       gPlayerPlace,  gThrottleBlend,
-                 gPlayerSkid, gPlayerDriftMeter, gDriftScore, gAiSkid,         gPlayerSpeed,  gSpeedometer};
         std::memset(gKeys, 0, sizeof gKeys);
 
         ASSERT_TRUE(device.Ready());
@@ -105,24 +103,6 @@ protected:
         }
         std::memcpy(gStandings, savedStandings, sizeof gStandings);
         std::memset(gKeys, 0, sizeof gKeys);
-        gSoundOn = saved.soundOn;
-        gFrameStep = saved.frameStep;
-        gCarPower = saved.carPower;
-        gRaceStarting = saved.starting;
-        gRaceFinished = saved.finished;
-        gRaceLaps = saved.laps;
-        gWaypointCount = saved.waypointCount;
-        gLapTime = saved.lapTime;
-        gBestLapTime = saved.bestLap;
-        gRaceTime = saved.raceTime;
-        gPlayerPlace = saved.place;
-        gThrottleBlend = saved.throttle;
-        gPlayerSkid = saved.skid;
-        gPlayerDriftMeter = saved.driftMeter;
-        gDriftScore = saved.driftScore;
-        gAiSkid = saved.aiSkid;
-        gPlayerSpeed = saved.playerSpeed;
-        gSpeedometer = saved.speedometer;
     }
 
     // Holds exactly the keys given.
@@ -162,15 +142,11 @@ private:
     };
     EmitterSetting savedEmitters[CAR_EFFECT_SLOTS][3];
     StandingEntry savedStandings[RACE_CAR_COUNT];
-    struct Saved {
-        bool soundOn;
-        float frameStep, carPower;
-        bool starting, finished;
-        int laps, waypointCount;
-        RaceClock lapTime, bestLap, raceTime;
-        int place;
-        float throttle, skid, driftMeter, driftScore, aiSkid, playerSpeed, speedometer;
-    } saved{};
+    test_support::KeepGlobals<bool, float, float, bool, bool, int, int, RaceClock, RaceClock, RaceClock, int> keepRace{
+        gSoundOn, gFrameStep, gCarPower, gRaceStarting, gRaceFinished, gRaceLaps, gWaypointCount, gLapTime,
+        gBestLapTime, gRaceTime, gPlayerPlace};
+    test_support::KeepGlobals<float, float, float, float, float, float, float> keepDrivers{
+        gThrottleBlend, gPlayerSkid, gPlayerDriftMeter, gDriftScore, gAiSkid, gPlayerSpeed, gSpeedometer};
 };
 
 }  // namespace driver_test

@@ -26,6 +26,7 @@
 #include "race/race_world.h"
 #include "race/standings.h"
 #include "race/waypoints.h"
+#include "tests/test_support.h"
 
 namespace headless_race {
 
@@ -70,8 +71,6 @@ inline float DistanceToRing(float x, float z) {
 class RaceWorld {
 public:
     RaceWorld() {
-        saved = {gSoundOn, gFrameStep, gCarPower, gRaceStarting, gRaceFinished, gRaceLaps, gSelectedCar,
-                 gCareerScoringPending, gFastRaceTrack, gTrackCollisionModel, gWaypointCount};
         std::memcpy(savedWaypoints, gWaypoints, sizeof gWaypoints);
         std::memset(gKeys, 0, sizeof gKeys);
         gSoundOn = false;
@@ -83,17 +82,6 @@ public:
         DestroyRaceWorld();
         std::memcpy(gWaypoints, savedWaypoints, sizeof gWaypoints);
         std::memset(gKeys, 0, sizeof gKeys);
-        gSoundOn = saved.soundOn;
-        gFrameStep = saved.frameStep;
-        gCarPower = saved.carPower;
-        gRaceStarting = saved.starting;
-        gRaceFinished = saved.finished;
-        gRaceLaps = saved.laps;
-        gSelectedCar = saved.selectedCar;
-        gCareerScoringPending = saved.career;
-        gFastRaceTrack = saved.fastTrack;
-        gTrackCollisionModel = saved.collision;
-        gWaypointCount = saved.waypointCount;
     }
     RaceWorld(const RaceWorld&) = delete;
     RaceWorld& operator=(const RaceWorld&) = delete;
@@ -135,16 +123,8 @@ private:
     }
 
     float groundY = 0.0f;
-    struct Saved {
-        bool soundOn;
-        float frameStep, carPower;
-        bool starting, finished;
-        int laps, selectedCar;
-        bool career;
-        int fastTrack;
-        MeshModel* collision;
-        int waypointCount;
-    } saved{};
+    test_support::KeepRaceGlobals keepRace;
+    test_support::KeepGlobals<float, int, int> keep{gCarPower, gRaceLaps, gWaypointCount};
     Waypoint savedWaypoints[MAX_WAYPOINTS];
 };
 
