@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "app/frame.h"
 #include "audio/sound_effect.h"
 #include "frontend/data_files.h"
 #include "frontend/window_proc.h"
