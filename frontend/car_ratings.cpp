@@ -5,10 +5,6 @@
 #include "frontend/game_state.h"
 #include "race/car_assets.h"
 
-float gCarPower = 0.0f;
-float gCarSpeed = 0.0f;
-float gCarSuspension = 0.0f;
-
 namespace {
 
 bool ValidCar(int car) { return car >= 0 && car < CAR_MODEL_COUNT; }

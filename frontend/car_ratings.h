@@ -1,9 +1,8 @@
-// The ratings of the car the player drives: its row of the car table plus the tuning it has been given.
+// The ratings of the car the player drives (gCarPower, gCarSpeed, gCarSuspension): its row of the car
+// table plus the tuning it has been given.
 #pragma once
 
-extern float gCarPower;       // scales the engine force of the player's and the computer cars alike
-extern float gCarSpeed;       // shown as a bar in the garage and the tuning screen
-extern float gCarSuspension;  // shown as a bar in the garage and the tuning screen
+#include "race/car_assets.h"
 
 constexpr float TUNING_PACKAGE_BONUS = 0.05f;  // every package adds this to all three ratings
 constexpr float RATING_MAX = 1.0f;
