@@ -11,6 +11,7 @@
 #include "frontend/game_state.h"
 #include "frontend/menu_input.h"
 #include "frontend/menu_screens.h"
+#include "frontend/results_screen.h"
 #include "graphics/math.h"
 #include "graphics/mesh_model.h"
 #include "graphics/renderer.h"
@@ -20,6 +21,7 @@
 #include "platform/win32.h"
 #include "race/car_assets.h"
 #include "race/chase_camera.h"
+#include "race/race_state.h"
 #include "race/race_world.h"
 #include "race/standings.h"
 
@@ -115,6 +117,8 @@ void RunRaceFrame() {
     // The race advances after the frame is drawn; below about 15 frames per second it stands still
     // rather than take steps too long for the physics.
     if (gFrameStep < RACE_UPDATE_MAX_STEP) UpdateRace();
+    // After the finish: the career rules, the place, and the way back to the menus.
+    if (gRaceFinished) ShowResultsScreen();
 }
 
 // The menu sounds play just above the chase camera's last eye, where the listener stayed after the race.

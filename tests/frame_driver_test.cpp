@@ -7,6 +7,7 @@
 #include "app/frame.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
+#include "frontend/results_screen.h"
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
 #include "graphics/renderer.h"
@@ -15,11 +16,13 @@
 #include "race/car.h"
 #include "race/car_assets.h"
 #include "race/chase_camera.h"
+#include "race/player_control.h"
 #include "race/race_state.h"
 #include "race/race_world.h"
 #include "race/standings.h"
 #include "tests/race_fixture.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -160,6 +163,39 @@ TEST_F(FrameDriverTest, EveryRaceFrameSetsTheChaseViewAndRanksTheCars) {
         EXPECT_EQ(gStandings[0].slot, 2);
         EXPECT_EQ(gStandings[0].progress, 3);
     }
+}
+
+// Once the player has finished, every race frame runs the results screen: the career race is scored one
+// second after the finish, and past ten seconds the race ends and the same frame draws the garage.
+TEST_F(FrameDriverTest, AfterTheFinishTheRaceFrameShowsTheResults) {
+    test_support::KeepGlobals<int, int, RaceSlot, bool, bool, int, int, int, float> keep(
+        gCareerPoints, gMoney, gRaceSlots[0], gCareerRace, gCareerScoringPending, gSelectedCompetition, gSelectedRace,
+        gPlayerPlace, gOverlayTimer);
+    gLoadingPhase = false;
+    gGameState = STATE_RACE;
+    ASSERT_TRUE(SetUpRace(1));
+    gRaceStarting = false;
+    gRaceFinished = true;
+    gCareerRace = true;
+    gCareerScoringPending = true;
+    gSelectedCompetition = 0;
+    gSelectedRace = 1;
+    gRaceSlots[0].place = 0;
+    gPlayerPlace = 2;
+    gCareerPoints = 0;
+    gMoney = 0;
+    gOverlayTimer = 1.5f;
+    Frame(10.0);
+    EXPECT_FALSE(gCareerScoringPending);
+    EXPECT_EQ(gCareerPoints, 75);
+    EXPECT_EQ(gMoney, 500);
+    EXPECT_EQ(gRaceSlots[0].place, 2);
+    EXPECT_EQ(gGameState, STATE_RACE);
+    gOverlayTimer = 10.5f;
+    Frame(10.0);
+    EXPECT_EQ(gGameState, STATE_GARAGE);
+    EXPECT_FALSE(gCareerRace);
+    EXPECT_EQ(gCareerPoints, 75) << "scored once";
 }
 
 }  // namespace
