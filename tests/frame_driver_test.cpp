@@ -7,6 +7,7 @@
 #include "app/frame.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
+#include "frontend/menu_input.h"
 #include "frontend/results_screen.h"
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
@@ -196,6 +197,36 @@ TEST_F(FrameDriverTest, AfterTheFinishTheRaceFrameShowsTheResults) {
     EXPECT_EQ(gGameState, STATE_GARAGE);
     EXPECT_FALSE(gCareerRace);
     EXPECT_EQ(gCareerPoints, 75) << "scored once";
+}
+
+// With the pointer standing still over a button no message arrives, yet the menu frame's own hover pass
+// sounds the button once.
+int gHoverSounds = 0;
+void CountHover() { ++gHoverSounds; }
+void Quiet() {}
+bool QuietStart(int) { return false; }
+
+TEST_F(FrameDriverTest, TheMenuFrameHoversWhereThePointerStands) {
+    const MenuActions previous = SetMenuActions(
+        MenuActions{Quiet, CountHover, QuietStart, Quiet, Quiet, Quiet, Quiet, Quiet});
+    test_support::KeepGlobals<int, bool> keep(gResolutionIndex, gSoundOn);
+    gResolutionIndex = 1;
+    gLoadingPhase = false;
+    gGameState = STATE_INFORMATION;
+    for (bool& latch : gButtonHover) latch = false;
+    gHoverSounds = 0;
+    ASSERT_TRUE(SetCursorPos(400, 570));  // on Back; the test window stands at the screen's origin
+    for (int i = 0; i < 200 && !gButtonHover[2]; ++i) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        Frame(10.0);
+    }
+    EXPECT_TRUE(gButtonHover[2]);
+    EXPECT_EQ(gHoverSounds, 1);
+    Frame(10.0);
+    EXPECT_EQ(gHoverSounds, 1) << "once, not every frame";
+    SetMenuActions(previous);
 }
 
 }  // namespace
