@@ -70,10 +70,15 @@ private:
     bool mReady = false;
 };
 
-// Everything the loading frame makes, so that the next one makes it all again.
+// Everything the loading frame makes, so that the next one makes it all again; the start-up
+// pictures that the texture table shares stay.
 void ReleaseLoadedAssets() {
-    glDeleteTextures(TEXTURE_COUNT, gTextures);
-    for (GLuint& name : gTextures) name = 0;
+    for (GLuint& name : gTextures) {
+        bool startup = false;
+        for (GLuint picture : gStartupTextures) startup = startup || name == picture;
+        if (!startup) glDeleteTextures(1, &name);
+        name = 0;
+    }
     for (CarModelPair& pair : gCarModels) {
         delete pair.body;
         delete pair.wheel;
@@ -87,10 +92,15 @@ void ReleaseLoadedAssets() {
 }
 
 // The frame that ends the loading phase: the 51 textures, the 36 car models with their textures,
-// the car table and the garage with its lamps.
+// the car table and the garage with its lamps. The start-up pictures are loaded before it, as the
+// renderer's start-up loads them.
 void BM_LoadingFrame(benchmark::State& state) {
     RaceBench bench;
     if (!bench.Ready(state)) return;
+    if (LoadStartupTextures() != 1) {
+        state.SkipWithError("no start-up pictures");
+        return;
+    }
     gGameState = STATE_MAIN_MENU;
     int carTextures = 0;
     for (auto _ : state) {
@@ -113,6 +123,8 @@ void BM_LoadingFrame(benchmark::State& state) {
         }
     }
     state.counters["car_textures"] = carTextures;
+    glDeleteTextures(STARTUP_TEXTURE_COUNT, gStartupTextures);
+    for (GLuint& name : gStartupTextures) name = 0;
     bench.Quiet(state);
 }
 BENCHMARK(BM_LoadingFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
