@@ -3,6 +3,7 @@
 // Run under Xvfb: every benchmark here needs an OpenGL context.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "audio/sound_effect.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
+#include "frontend/window_proc.h"
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
 #include "graphics/texture.h"
@@ -20,6 +22,7 @@
 #include "race/race_state.h"
 #include "race/race_world.h"
 #include "tests/audio_loopback.h"
+#include "tests/headless_race.h"
 #include "tests/renderer_test_context.h"
 #include "tests/test_support.h"
 
@@ -153,8 +156,9 @@ void BM_StartRace(benchmark::State& state) {
 }
 BENCHMARK(BM_StartRace)->Arg(RING_ROAD)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One race step at 100 frames per second on each track, the four cars rolling back and forth on
-// the grid so that every probe meets the road and every wheel works.
+// One race step as the race frame runs it, at 100 frames per second, on each track: the ranking,
+// the player's car on scripted keys, the three computer cars and the four bodies in the world,
+// after the countdown and a few seconds of driving.
 void BM_RaceStepOnTrack(benchmark::State& state) {
     RaceBench bench;
     if (!bench.Ready(state)) return;
@@ -164,18 +168,11 @@ void BM_RaceStepOnTrack(benchmark::State& state) {
     }
     gRaceStarting = false;
     gFrameStep = 1.0f;
-    for (int i = 0; i < 100; ++i) UpdateRace();  // settled on the springs
-    int step = 0;
-    for (auto _ : state) {
-        for (Car& car : gCars) {
-            car.driveForce = (step / 200) % 2 ? -20.0f : 20.0f;
-            car.steer = 0.1f;
-        }
-        UpdateRace();
-        ++step;
-    }
+    for (int i = 0; i < 600; ++i) headless_race::RaceStep(headless_race::PlayerSlot::SCRIPTED);
+    for (auto _ : state) headless_race::RaceStep(headless_race::PlayerSlot::SCRIPTED);
     state.counters["terrain_triangles"] = gSimulator->GetTerrainTriangleCount();
     state.counters["bodies"] = gSimulator->GetRigidBodyCount();
+    std::memset(gKeys, 0, sizeof gKeys);
     EndRace();
     bench.Quiet(state);
 }

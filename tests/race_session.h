@@ -103,6 +103,11 @@ protected:
         gCameraTargetDirX = gCameraTargetDirZ = gCameraDirX = gCameraDirZ = 0.3f;
         gRaceTime = gLapTime = gBestLapTime = {3, 12, 45.5f};
         gNewCarOpened = true;
+        // What the last race's finish left in the player's car: braking at full lock, sliding.
+        gPlayerSpeed = gSpeedometer = 25.0f;
+        gPlayerSkid = 0.9f;
+        gPlayerDriftMeter = 3.5f;
+        gDriftScore = 140.0f;
     }
 
     // The race-wide values right after a race start.
@@ -123,6 +128,11 @@ protected:
             EXPECT_FLOAT_EQ(clock->hundredths, 0.0f);
         }
         EXPECT_FALSE(gNewCarOpened);
+        // None of the last race reaches the new one: no squeal, no drift points or nitro paid in
+        // its countdown.
+        for (float value : {gPlayerSpeed, gSpeedometer, gPlayerSkid, gPlayerDriftMeter, gDriftScore}) {
+            EXPECT_EQ(value, 0.0f);
+        }
     }
 
     ScratchWorkingDir scratch;
