@@ -1,9 +1,9 @@
 // Resident and peak memory of the game through a race, as the game meets it: the 800x600 window
 // with its renderer, the loading frame, menu frames, a race start, race frames and the end.
 //   ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 800x600x24" build/bench/vellrun_race_memory [track]
-// Track 7, Ring Road, is the largest and the default; "plain" measures a bare 800x600 GL window
-// instead, the floor under everything the game adds. Prints VmRSS and VmHWM after each stage, and
-// what the C library's heap holds.
+// The track with the most drawn triangles is the default; "plain" measures a bare 800x600 GL
+// window instead, the floor under everything the game adds. Prints VmRSS and VmHWM after each
+// stage, and what the C library's heap holds.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <malloc.h>
@@ -17,6 +17,7 @@
 #include "app/window.h"
 #include "audio/music_rule.h"
 #include "audio/sound_effect.h"
+#include "bench/largest_track.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
 #include "platform/gl.h"
@@ -80,7 +81,7 @@ int PlainWindow() {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "plain") == 0) return PlainWindow();
-    const int track = argc > 1 ? std::atoi(argv[1]) : 7;
+    const int track = argc > 1 ? std::atoi(argv[1]) : LargestTrack();
     std::filesystem::current_path(std::filesystem::path(VELLRUN_BASE_DIR).parent_path());
     SetMessageBoxHandler(PrintBox);
     Report("start");
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     gGameState = STATE_RACE;
     gSelectedCar = 0;
     if (!StartRace(track)) return 1;
+    std::printf("track %d\n", track);
     Report("race start");
     gRaceStarting = false;
     for (int i = 0; i < RACE_FRAMES; ++i) Frame();

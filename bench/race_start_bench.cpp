@@ -9,6 +9,7 @@
 
 #include "app/frame.h"
 #include "audio/music.h"
+#include "bench/largest_track.h"
 #include "audio/sound_effect.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
@@ -29,7 +30,7 @@
 namespace {
 
 constexpr int WORLD_TRACKS = 15;
-constexpr int RING_ROAD = 7;  // the track with the most triangles, drawn and collision alike
+
 
 // What a race needs around it, as the game has it by the time a menu starts one: the folder that
 // holds base/, an 800x600 context, an audio device with the sound effects, music and sound off.
@@ -132,12 +133,13 @@ void BM_LoadingFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadingFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// StartRace on a track: waypoints, the three models with the drawn one's textures, the lamps, the
+// StartRace on the largest track: waypoints, the three models with the drawn one's textures, the lamps, the
 // world with the terrain and the four cars, and the race music; EndRace is not timed.
 void BM_StartRace(benchmark::State& state) {
     RaceBench bench;
     if (!bench.Ready(state)) return;
-    const int track = static_cast<int>(state.range(0));
+    const int track = LargestTrack();
+    state.SetLabel("track " + std::to_string(track));
     int drawn = 0, terrain = 0, lamps = 0;
     for (auto _ : state) {
         if (!StartRace(track)) break;
@@ -154,7 +156,7 @@ void BM_StartRace(benchmark::State& state) {
     state.counters["lamps"] = lamps;
     bench.Quiet(state);
 }
-BENCHMARK(BM_StartRace)->Arg(RING_ROAD)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartRace)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One race step as the race frame runs it, at 100 frames per second, on each track: the ranking,
 // the player's car on scripted keys, the three computer cars and the four bodies in the world,

@@ -5,9 +5,11 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/music.h"
@@ -155,16 +157,25 @@ INSTANTIATE_TEST_SUITE_P(Tracks, GeneratedTrackRaceTest, ::testing::Range(1, WOR
 // ended: the sanitizers see any leak or use of a freed object, and the memory in use after the
 // fifth race is what it is after the twentieth.
 TEST_F(GeneratedWorldRaceTest, TwentyRacesInARowLeaveNoMemoryBehind) {
-    // The largest tracks come first, so that by the fifth race the allocators have met the
-    // largest blocks a race asks for.
-    const int order[20] = {7, 15, 11, 4, 8, 10, 6, 12, 2, 1, 3, 13, 14, 5, 9, 7, 15, 11, 4, 8};
+    // The five largest tracks come first, so that by the fifth race the allocators have met the
+    // largest blocks a race asks for; then the other ten, then the five again.
+    std::vector<std::pair<int, int>> bySize;  // drawn triangles, track
+    for (int track = 1; track <= WORLD_TRACKS; ++track) {
+        Ms3dModel drawn;
+        ASSERT_TRUE(drawn.Load(TrackFile(track, "mapvisual.ms3d").c_str()));
+        bySize.push_back({drawn.numTriangles, track});
+    }
+    std::sort(bySize.rbegin(), bySize.rend());
+    std::vector<int> order;
+    for (const auto& track : bySize) order.push_back(track.second);
+    order.insert(order.end(), order.begin(), order.begin() + 5);
     gMusicOn = true;
     gSoundOn = true;
     OpenMenuMusic();
     gFrameStep = 1.0f;
     long afterFifth = 0;
     size_t cachedAfterFifth = 0;
-    for (int race = 0; race < 20; ++race) {
+    for (int race = 0; race < static_cast<int>(order.size()); ++race) {
         const int track = order[race];
         SCOPED_TRACE(testing::Message() << "race " << race + 1 << " on track " << track);
         gGameState = STATE_RACE;
