@@ -11,6 +11,7 @@
 #include "frontend/game_state.h"
 #include "frontend/menu_input.h"
 #include "frontend/menu_screens.h"
+#include "frontend/menu_slide.h"
 #include "frontend/results_screen.h"
 #include "graphics/math.h"
 #include "graphics/mesh_model.h"
@@ -97,6 +98,7 @@ bool RunLoadingFrame() {
     InitCarSpecs();
     LoadGarageModels();
     StartMenuMusicAfterLoading();  // after the asset loads: a long load after Play would drain the stream
+    RandomizeMenuSlideOffsets();   // the first menu's buttons slide in
     return true;
 }
 

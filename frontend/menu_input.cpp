@@ -22,7 +22,6 @@ constexpr int LATCH_TOP_FIRST = 5;  // latch of the first top-row button
 
 void PlayClick() { gMenuClickSound.Play(); }
 void PlayHover() { gMenuHoverSound.Play(); }
-bool StartRaceOnTrack(int track) { return StartRace(track); }
 
 MenuActions sActions = GameMenuActions();
 
@@ -280,7 +279,7 @@ void HoverTop(int column, int latch) { HoverOver(TopButtonBox(column), latch); }
 }  // namespace
 
 MenuActions GameMenuActions() {
-    return MenuActions{PlayClick,      PlayHover,         StartRaceOnTrack, EndRace, StartNewCareer,
+    return MenuActions{PlayClick,         PlayHover,        StartRace,      EndRace, StartNewCareer,
                        ContinueRaceMusic, MusicSwitchedOff, MusicSwitchedOn};
 }
 

@@ -8,6 +8,7 @@
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
 #include "frontend/menu_input.h"
+#include "frontend/menu_slide.h"
 #include "frontend/results_screen.h"
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
@@ -86,6 +87,7 @@ TEST_F(FrameDriverTest, TheFrameThatEndsLoadingLoadsEveryAsset) {
     race_test::WriteGarage();
     for (CarSpec& row : gCarSpecs) row = CarSpec{0, 0, 0, 0, 0};
     gLoadingProgress = 7.99f;  // the last few loading frames
+    for (float& offset : gBottomButtonSlide) offset = 0.0f;
     int frames = 0;
     while (gLoadingPhase && frames < 100) {
         Frame(10.0);
@@ -96,6 +98,7 @@ TEST_F(FrameDriverTest, TheFrameThatEndsLoadingLoadsEveryAsset) {
         }
     }
     ASSERT_FALSE(gLoadingPhase);
+    EXPECT_LE(gBottomButtonSlide[0], -500.0f) << "the first menu's buttons slide in";
 
     for (int i = 0; i < TEXTURE_COUNT; ++i) EXPECT_NE(gTextures[i], 0u) << "tex" << i;
     for (int m = 0; m < CAR_MODEL_COUNT; ++m) {
