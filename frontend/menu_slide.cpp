@@ -25,7 +25,8 @@ void Fill(float* entries, float start) {
 }
 
 void Animate(float* entries, bool fromAbove, float floor) {
-    for (int i = 0; i < MENU_SLIDE_ENTRIES; ++i) entries[i] = SlideTowardPlace(entries[i], gFrameStep, fromAbove, floor);
+    for (int i = 0; i < MENU_SLIDE_ENTRIES; ++i)
+        entries[i] = SlideTowardPlace(entries[i], gFrameStep, fromAbove, floor);
 }
 
 }  // namespace

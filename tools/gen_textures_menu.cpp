@@ -199,7 +199,8 @@ Canvas LogoMask(const FontFace& font) {
     PaintTextGlow(c, mask, x, LOGO_BASELINE, 9, {-0.7f, -0.7f, -0.7f, 0}, 1.0f);  // a dark halo behind the letters
     PaintText(c, mask, x, LOGO_BASELINE, {0.04f, 0.04f, 0.05f, 1}, {0.04f, 0.04f, 0.05f, 1});
     for (int y = static_cast<int>(LOGO_BASELINE) + 12; y < static_cast<int>(LOGO_BASELINE) + 62; ++y)
-        for (int x2 = 40; x2 < 472; ++x2) Darken(c, x2, y, 0.55f + 0.45f * Smooth(0.0f, 60.0f, std::fabs(x2 - 256.0f) - 150.0f));
+        for (int column = 40; column < 472; ++column)  // a dark band behind the tag line, fading at its ends
+            Darken(c, column, y, 0.55f + 0.45f * Smooth(0.0f, 60.0f, std::fabs(column - 256.0f) - 150.0f));
     return c;
 }
 
@@ -271,7 +272,8 @@ Canvas StatBarPicture() {
         const float lit = Smooth(0.0f, 1.2f, within) * Smooth(SEGMENT, SEGMENT - 2.2f, within);
         for (int y = 0; y < 16; ++y) {
             const float v = (y + 0.5f) / 16.0f;  // 0 at the top row
-            const float shade = 0.45f + 0.55f * std::sin(v * 3.14159f) + (v < 0.35f ? 0.25f * (0.35f - v) / 0.35f : 0.0f);
+            const float gloss = v < 0.35f ? 0.25f * (0.35f - v) / 0.35f : 0.0f;
+            const float shade = 0.45f + 0.55f * std::sin(v * 3.14159f) + gloss;
             const float k = lit * shade;
             SetRgb(c, x, y, 0.06f + r * k, 0.04f + g * k, 0.03f + b * k);
         }

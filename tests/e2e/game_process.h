@@ -160,6 +160,18 @@ public:
         return Hold(Window(), "mousedown " + std::to_string(button), "mouseup " + std::to_string(button));
     }
 
+    // Presses a key in the game's window and keeps it down until KeyUp, for a player who holds it long.
+    bool KeyDown(const std::string& key) {
+        const std::string window = Window();
+        if (window.empty()) return false;
+        const std::string focus = "xdotool windowfocus --sync " + window + " >/dev/null 2>&1";
+        const std::string press = "xdotool keydown " + key + " >/dev/null 2>&1";
+        return std::system(focus.c_str()) == 0 && std::system(press.c_str()) == 0;
+    }
+    bool KeyUp(const std::string& key) {
+        return std::system(("xdotool keyup " + key + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
     // Holds a key down in another X window (a message box of the game).
     static bool HoldKeyIn(const std::string& window, const std::string& key) {
         return Hold(window, "keydown " + key, "keyup " + key);

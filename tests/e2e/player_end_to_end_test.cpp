@@ -177,7 +177,9 @@ void ExpectCareerAfterSession(const fs::path& file, int money, bool packageBough
     EXPECT_EQ(Word(career, 122), money);
 }
 
-fs::path PicturesFolder(const std::string& name) { return fs::temp_directory_path() / ("vellrun_e2e_" + name + "_screens"); }
+fs::path PicturesFolder(const std::string& name) {
+    return fs::temp_directory_path() / ("vellrun_e2e_" + name + "_screens");
+}
 
 // From the main menu: Career, New game, the garage, Race, the choice of race, and Back to the garage.
 void ToTheChoiceOfRaceAndBack(Player& player) {
