@@ -95,6 +95,23 @@ Canvas ScreenMask(bool topRow, const std::vector<OverlayRect>& panels) {
     return c;
 }
 
+// The logo: the name in a slanted face with a warm glow, an underline and the tag line. The game draws
+// the picture over 450 x 225 units reaching 15 above the screen, so nothing stands in its top rows.
+TextMask LogoWord(const FontFace& font) {
+    TextMask mask = font.Render("Vellrun", 128, 0.2f, 3);
+    if (mask.width > 460) mask = font.Render("Vellrun", 128.0f * 460 / mask.width, 0.2f, 3);
+    return mask;
+}
+
+constexpr float LOGO_BASELINE = 158;
+
+// A diamond pointing at its row, 28 units square in the game.
+float DiamondDistance(float x, float y, float size) {
+    const float c = size * 0.5f;
+    return (std::fabs(x - c) + std::fabs(y - c)) * 0.7071f - c * 0.55f;
+}
+
+
 }  // namespace
 
 Canvas MenuButtonMask() {
@@ -178,20 +195,6 @@ Canvas ChoiceOfRaceMask() {
     return ScreenMask(true, {{40, 190, 300, 440}, {522, 240, 712, 390}, {284, 460, 516, 506}});
 }
 
-// The logo: the name in a slanted face with a warm glow, an underline and the tag line. The game draws
-// the picture over 450 x 225 units reaching 15 above the screen, so nothing stands in its top rows.
-namespace {
-
-TextMask LogoWord(const FontFace& font) {
-    TextMask mask = font.Render("Vellrun", 128, 0.2f, 3);
-    if (mask.width > 460) mask = font.Render("Vellrun", 128.0f * 460 / mask.width, 0.2f, 3);
-    return mask;
-}
-
-constexpr float LOGO_BASELINE = 158;
-
-}  // namespace
-
 Canvas LogoMask(const FontFace& font) {
     Canvas c(512, 256, WHITE);
     const TextMask mask = LogoWord(font);
@@ -225,15 +228,6 @@ Canvas LogoFace(const FontFace& font) {
     return c;
 }
 
-namespace {
-
-// A diamond pointing at its row, 28 units square in the game.
-float DiamondDistance(float x, float y, float size) {
-    const float c = size * 0.5f;
-    return (std::fabs(x - c) + std::fabs(y - c)) * 0.7071f - c * 0.55f;
-}
-
-}  // namespace
 
 Canvas RowMarkerMask() {
     Canvas c(64, 64, WHITE);
