@@ -2,6 +2,7 @@
 // kit applies itself, and which joined bodies may collide.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numeric>
 
 #include "physics/kit_objects.h"

@@ -53,5 +53,6 @@ void BuildTerrainMesh(neSimulator* simulator, const MeshModel* model);
 // One race step of gFrameStep: clocks, drivers, front-wheel headings, four simulator steps.
 // Does nothing without a world.
 void UpdateRace();
-// Frees the world with every body and clears gSimulator, the cars' and the track objects' body pointers.
+// Frees the world with every body and clears gSimulator and the body pointers of the cars, the track
+// objects and the pedestrians.
 void DestroyRaceWorld();
