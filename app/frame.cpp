@@ -13,7 +13,9 @@
 #include "platform/gl.h"
 #include "platform/win32.h"
 #include "race/car_assets.h"
+#include "race/chase_camera.h"
 #include "race/race_world.h"
+#include "race/standings.h"
 
 float gFrameStep = 0.0f;
 float gFrameClock = 0.0f;
@@ -98,6 +100,10 @@ void ResizeViewToDisplayMode() {
 void RunRaceFrame() {
     ResizeViewToDisplayMode();
     UpdateRaceMusic();  // refill and fade; the waypoint sound follows the music gain
+    glLoadIdentity();
+    UpdateChaseCamera(0);  // the view, the viewer for the lighting, the listener and the car sounds
+    // The display's ranking, which the player's car reads for its place in the race step.
+    RankStandings();
     // The race advances after the frame is drawn; below about 15 frames per second it stands still
     // rather than take steps too long for the physics.
     if (gFrameStep < RACE_UPDATE_MAX_STEP) UpdateRace();

@@ -12,6 +12,7 @@
 #include "race/race_state.h"
 #include "race/race_world.h"
 #include "tests/terrain_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -22,17 +23,9 @@ constexpr float CAR_HALF_LENGTH = 3.0f;  // the lower box reaches 3 ahead of the
 class CarIntegrationTest : public ::testing::Test {
 protected:
     Ms3dModel track;
-    MeshModel* savedModel = nullptr;
-    float savedStep = 0;
-    bool savedSound = false, savedCareer = false;
-    int savedFast = 0;
+    test_support::KeepRaceGlobals keep;  // goes first: the world, then the globals, then the track
 
     void SetUp() override {
-        savedModel = gTrackCollisionModel;
-        savedStep = gFrameStep;
-        savedSound = gSoundOn;
-        savedCareer = gCareerScoringPending;
-        savedFast = gFastRaceTrack;
         ASSERT_TRUE(track.Load(VELLRUN_BASE_DIR "/maps/test/map.ms3d"));
         gTrackCollisionModel = &track;
         gSoundOn = false;
@@ -42,17 +35,9 @@ protected:
         ASSERT_TRUE(SetUpRace(1));
         ASSERT_GT(gSimulator->GetTerrainTriangleCount(), 1000);
     }
-    void TearDown() override {
-        DestroyRaceWorld();
-        gTrackCollisionModel = savedModel;
-        gFrameStep = savedStep;
-        gSoundOn = savedSound;
-        gCareerScoringPending = savedCareer;
-        gFastRaceTrack = savedFast;
-    }
     void Run(int steps, float frameStep) {
         gFrameStep = frameStep;
-        for (int i = 0; i < steps; ++i) UpdateRace();
+        for (int i = 0; i < steps; ++i) StepRaceWorld();
     }
     static float Upright(const Car& car) { return car.body->GetRotationM3()[1].y; }
 };
@@ -113,7 +98,7 @@ TEST_F(CarIntegrationTest, DriveForceAcceleratesACarAlongPlusX) {
     gFrameStep = 1.0f;
     for (int i = 0; i < 100; ++i) {
         gCars[0].driveForce = 150;
-        UpdateRace();
+        StepRaceWorld();
         for (int k = 0; k < PHYSICS_SUBSTEPS; ++k) {
             float s = std::fabs(expected);
             float drag = s >= CREEP_SPEED ? AIR_DRAG * s * s + ROLLING_DRAG * s : CREEP_DRAG * s * s;
@@ -147,7 +132,7 @@ TEST_F(CarIntegrationTest, PositiveSteerTurnsLeftAndNegativeRight) {
             gCars[row.slot].driveForce = 120;
             gCars[row.slot].steer = row.steer;
         }
-        UpdateRace();
+        StepRaceWorld();
     }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.slot);
@@ -174,7 +159,7 @@ TEST_F(CarIntegrationTest, ACarDrivenIntoAWallStopsAtItAtTheLowestRaceFrameRate)
         gFrameStep = lowest;
         for (int i = 0; i < 400; ++i) {
             gCars[0].driveForce = 140 * 1.15f;  // the player's first-gear force
-            UpdateRace();
+            StepRaceWorld();
             neV3 p = gCars[0].body->GetPos();
             furthest = std::fmax(furthest, p.x + CAR_HALF_LENGTH);
             fastest = std::fmax(fastest, gCars[0].body->GetVelocity().x);
@@ -231,7 +216,7 @@ TEST_F(CarIntegrationTest, ACarSlidingIntoAThinWallStaysOnItsSideAtTheLowestRace
         float nearest = 1e9f;
         gFrameStep = 6.49f;
         for (int i = 0; i < 100; ++i) {
-            UpdateRace();
+            StepRaceWorld();
             nearest = std::fmin(nearest, car.body->GetPos().z);
         }
         EXPECT_GT(nearest, 110.0f);                    // the centre never got past the wall

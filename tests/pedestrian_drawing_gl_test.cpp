@@ -20,6 +20,7 @@
 #include "tests/gl_feedback.h"
 #include "tests/race_fixture.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ neV3 V(float x, float y, float z) { return neV3::Make(x, y, z); }
 // and i + 1 more triangles far outside the view, so the load order shows in the counts.
 Ms3dModelData PartModel(int index) {
     Ms3dModelData data;
-    AddTriangle(data, Vertex(0, 0, 0), Vertex(0.05f, 0, 0), Vertex(0, 0.05f, 0));
-    for (int k = 0; k <= index; ++k) AddTriangle(data, Vertex(500, 0, 0), Vertex(501, 0, 0), Vertex(500, 1, 0));
+    AddTriangle(data, VertexAt(0, 0, 0), VertexAt(0.05f, 0, 0), VertexAt(0, 0.05f, 0));
+    for (int k = 0; k <= index; ++k) AddTriangle(data, VertexAt(500, 0, 0), VertexAt(501, 0, 0), VertexAt(500, 1, 0));
     for (Ms3dTriangle& triangle : data.triangles)
         for (float& s : triangle.s) s = 0.1f * static_cast<float>(index) + 0.05f;
     OneGroup(data, "base/zombies/1/skin.bmp");
@@ -51,20 +52,12 @@ protected:
         CreateWhiteTexture();
         WritePicture("base/zombies/1/skin.bmp", 200, 180, 150);
         for (int i = 0; i < ZOMBIE_MODEL_COUNT; ++i) WriteModel(ZOMBIE_MODEL_FILES[i], PartModel(i));
-        sound = gSoundOn;
         gSoundOn = false;
-        collision = gTrackCollisionModel;
         gTrackCollisionModel = nullptr;
-        viewer = gViewerPosition;
     }
     void TearDown() override {
-        for (Zombie& zombie : gZombies) zombie.Destroy();
         DestroyRaceWorld();
         FreeZombieModels();
-        gSoundOn = sound;
-        gTrackCollisionModel = collision;
-        gViewerPosition = viewer;
-        gSpawnPointCount = 0;
         ResetGlExtensions();
     }
     // A front view of the box of half-width HALF_VIEW around centre.
@@ -79,11 +72,10 @@ protected:
     static float WindowX(float x, neV3 centre) { return (x - centre.x + HALF_VIEW) / (2 * HALF_VIEW) * VIEW; }
     static float WindowY(float y, neV3 centre) { return (y - centre.y + HALF_VIEW) / (2 * HALF_VIEW) * VIEW; }
 
+    test_support::KeepRaceGlobals keepRace;
+    test_support::KeepGlobals<neV3, int> keep{gViewerPosition, gSpawnPointCount};
     test_gl::Context context;
     ScratchWorkingDir folder{"pedestrian_drawing"};
-    bool sound = false;
-    MeshModel* collision = nullptr;
-    neV3 viewer;
 };
 
 TEST_F(PedestrianDrawingTest, TheTenModelsLoadInOrderWithTheirTexturesAndASecondLoadReplacesThem) {

@@ -16,11 +16,13 @@
 #include "race/pedestrians.h"
 #include "race/race_world.h"
 #include "tests/race_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using race_test::ScratchWorkingDir;
+using test_support::ReadBytes;
 
 neV3 V(float x, float y, float z) { return neV3::Make(x, y, z); }
 
@@ -44,23 +46,8 @@ std::vector<unsigned char> SpawnFile(int32_t count, const std::vector<Point>& po
     return bytes;
 }
 
-std::vector<unsigned char> ReadBytes(const fs::path& path) {
-    std::vector<unsigned char> bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
-    std::fclose(file);
-    return bytes;
-}
-
 void WriteSpawnFile(int track, const std::vector<unsigned char>& bytes) {
-    const fs::path folder = fs::path("base/maps") / std::to_string(track) / "points";
-    fs::create_directories(folder);
-    FILE* file = std::fopen((folder / "dudes.dat").c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    ASSERT_TRUE(test_support::WriteBytes(fs::path("base/maps") / std::to_string(track) / "points/dudes.dat", bytes));
 }
 
 std::vector<Point> Row(int count, float start) {
@@ -75,7 +62,7 @@ protected:
         gSpawnPointCount = gSpawnPointCountLoaded = 0;
         fs::create_directories("base/maps/1/points");  // the save writes into track 1's folder
     }
-    void TearDown() override { gSpawnPointCount = gSpawnPointCountLoaded = 0; }
+    test_support::KeepGlobals<int, int> keep{gSpawnPointCount, gSpawnPointCountLoaded};
     ScratchWorkingDir folder{"spawn_points"};
 };
 
@@ -182,22 +169,10 @@ TEST_F(SpawnFileTest, SavingWritesTheLoadedCountAndNothingWithoutTheFolder) {
 class SpawnRespawnTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sound = gSoundOn;
         gSoundOn = false;
-        collision = gTrackCollisionModel;
         gTrackCollisionModel = nullptr;
-        zombieCount = gZombieCount;
         ASSERT_TRUE(SetUpRace(1));
         gCars[0].body->SetPos(V(0, 0, 0));
-        for (int k = 0; k < ZOMBIE_COUNT; ++k) gZombies[k].Forget();
-    }
-    void TearDown() override {
-        for (Zombie& zombie : gZombies) zombie.Destroy();
-        DestroyRaceWorld();
-        gSoundOn = sound;
-        gTrackCollisionModel = collision;
-        gZombieCount = zombieCount;
-        gSpawnPointCount = gSpawnPointCountLoaded = 0;
     }
     static void SetPoints(const std::vector<Point>& points) {
         gSpawnPointCount = static_cast<int>(points.size());
@@ -211,9 +186,8 @@ protected:
         return directions[k] * distance;
     }
 
-    bool sound = false;
-    MeshModel* collision = nullptr;
-    int zombieCount = 8;
+    test_support::KeepGlobals<int, int, int> keepSpawns{gZombieCount, gSpawnPointCount, gSpawnPointCountLoaded};
+    test_support::KeepRaceGlobals keepRace;  // the world goes with it, and the pedestrians' bodies
 };
 
 TEST_F(SpawnRespawnTest, PointsSortNearestFirstWithTheirWholeRecords) {

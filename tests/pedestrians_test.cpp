@@ -12,6 +12,7 @@
 #include "race/pedestrians.h"
 #include "race/race_world.h"
 #include "tests/terrain_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -55,24 +56,14 @@ float WorstAnchorGap(const Zombie& zombie) {
 class PedestrianTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sound = gSoundOn;
         gSoundOn = false;
-        collision = gTrackCollisionModel;
         gTrackCollisionModel = nullptr;
-        frameStep = gFrameStep;
         gFrameStep = 1.0f;
         std::srand(11);
         ASSERT_TRUE(SetUpRace(1));
         TerrainFixture ground = FlatTerrain(-100, 125, 300, GROUND_Y, 24);
         neTriangleMesh mesh = ground.Mesh();
         gSimulator->SetTerrainMesh(&mesh);
-    }
-    void TearDown() override {
-        for (Zombie& zombie : gZombies) zombie.Destroy();
-        DestroyRaceWorld();
-        gSoundOn = sound;
-        gTrackCollisionModel = collision;
-        gFrameStep = frameStep;
     }
     // Race steps as the race would run them with pedestrians: their updates, then the world.
     static void Run(int updates) {
@@ -86,9 +77,7 @@ protected:
         gCars[0].body->SetVelocity(V(0, 0, 0));
     }
 
-    bool sound = false;
-    MeshModel* collision = nullptr;
-    float frameStep = 1.0f;
+    test_support::KeepRaceGlobals keep;  // the world goes with it, and the pedestrians' bodies
 };
 
 TEST_F(PedestrianTest, CreateBuildsEightScaledBoxesAndSevenJointsStandingUpright) {

@@ -27,6 +27,7 @@
 #include "tests/audio_loopback.h"
 #include "tests/race_fixture.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ protected:
     race_test::ScratchWorkingDir scratch{"race_start"};
     test_gl::Context context;
     audio_test::LoopbackDevice device;
-    audio_test::BoxRecorder boxes;
+    test_support::BoxRecorder boxes;
     Ms3dModel* garageLamps = nullptr;
     struct Saved {
         bool musicOn, soundOn, restartPending;
@@ -151,6 +152,11 @@ TEST_F(RaceStartTest, StartSetsEveryRaceWideValue) {
     gCameraTargetDirX = gCameraTargetDirZ = gCameraDirX = gCameraDirZ = 0.3f;
     gRaceTime = gLapTime = gBestLapTime = {3, 12, 45.5f};
     gNewCarOpened = true;
+    // What the last race's finish left in the player's car: braking at full lock, sliding.
+    gPlayerSpeed = gSpeedometer = 25.0f;
+    gPlayerSkid = 0.9f;
+    gPlayerDriftMeter = 3.5f;
+    gDriftScore = 140.0f;
     ASSERT_TRUE(StartRace(3));
     EXPECT_FLOAT_EQ(gMusicFade, MUSIC_FADE_START);
     EXPECT_EQ(gPlayerPlace, 4);
@@ -168,6 +174,10 @@ TEST_F(RaceStartTest, StartSetsEveryRaceWideValue) {
         EXPECT_FLOAT_EQ(clock->hundredths, 0.0f);
     }
     EXPECT_FALSE(gNewCarOpened);
+    // None of it reaches the new race: no squeal, no drift points or nitro paid in its countdown.
+    for (float value : {gPlayerSpeed, gSpeedometer, gPlayerSkid, gPlayerDriftMeter, gDriftScore}) {
+        EXPECT_EQ(value, 0.0f);
+    }
 }
 
 TEST_F(RaceStartTest, EndReleasesTheRaceAndGivesTheGarageItsLampsBack) {
@@ -259,12 +269,12 @@ TEST_F(RaceStartTest, UnreadableWaypointsRefuseTheRace) {
         }
         gMenuMusic.Play();
         gMusicFade = 0.6f;
-        audio_test::RecordedBoxes().clear();
+        boxes.Clear();
         gGameState = STATE_RACE;
 
         EXPECT_FALSE(StartRace(row.track));
         ASSERT_EQ(boxes.Boxes().size(), 1u);
-        const audio_test::BoxRecord& box = boxes.Boxes()[0];
+        const test_support::Box& box = boxes.Boxes()[0];
         EXPECT_EQ(box.caption, "ERROR");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
         const std::string path = "base/maps/" + std::to_string(row.track) + "/points/level.ai";
