@@ -30,6 +30,17 @@ constexpr int TAG_TERRAIN = 2;
 constexpr float STEP_TRAVEL_SHARE = 1.0f / 3.0f;
 // However fast a body goes, a kit step runs at most this many engine steps.
 constexpr int MAX_ENGINE_STEPS = 64;
+// Contact manifolds and collision pairs Bullet keeps ready in each world. Its default of 4096 each
+// is about 4 MB, made and touched with every race; a race's bodies use a few dozen, and a pool
+// that runs out hands out heap blocks instead.
+constexpr int CONTACT_POOL_SIZE = 512;
+
+inline btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = CONTACT_POOL_SIZE;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = CONTACT_POOL_SIZE;
+    return info;
+}
 
 struct Material {
     f32 friction;
@@ -145,7 +156,7 @@ struct Terrain {
 
 struct Simulator : neSimulator {
     neSimulatorSizeInfo size;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{CollisionPools()};
     JointAwareDispatcher dispatcher{&config};
     QuietTerrainPairs quietTerrain{dispatcher, config};
     BoxTriangleContacts boxTriangles{dispatcher};
