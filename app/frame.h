@@ -40,6 +40,8 @@ void StartFrameTimer();
 float FrameTimerMilliseconds();
 double FrameTimerMillisecondsPrecise();
 
+// ResizeView with the size of the display mode set at start-up, not the window's current client size.
+void ResizeViewToDisplayMode();
 // Moves the frame step toward a measured frame time (in hundredths of a second).
 float SmoothFrameStep(float step, float measured);
 // Restarts the frame driver's state as at program start (tests).
