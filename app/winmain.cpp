@@ -47,13 +47,13 @@ void CloseAudioDevice() {
     if (device) alcCloseDevice(device);
 }
 
-void OpenStatisticsPage() {
-    if (!STATS_HOST[0]) return;
-    std::string address = std::string(STATS_HOST) + STATS_PAGE;
+}  // namespace
+
+void OpenStatisticsPage(const char* host) {
+    if (!host || !host[0]) return;
+    std::string address = std::string(host) + STATS_PAGE;
     ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
-
-}  // namespace
 
 void HandleHotKeys() {
     if (gKeys[VK_ESCAPE] && gGameState == STATE_RACE && !gRaceStarting && !gRaceFinished) {
@@ -124,6 +124,6 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     SaveSettings();
     SaveCareer();
     DestroyRenderWindow();
-    OpenStatisticsPage();
+    OpenStatisticsPage(STATS_HOST);
     return result;
 }

@@ -16,3 +16,5 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 int RunMainLoop(bool (*frame)());
 // The Esc, C and F keys, tested in every idle pass.
 void HandleHotKeys();
+// Opens host + "stats/vellrun.html" in the browser; nothing for an empty host. Shutdown's last step.
+void OpenStatisticsPage(const char* host);

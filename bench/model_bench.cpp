@@ -65,6 +65,7 @@ size_t ModelBytes(const MeshModel& model) {
     bytes += static_cast<size_t>(model.numGroups) * sizeof(ModelGroup);
     bytes += static_cast<size_t>(model.numMaterials) * sizeof(ModelMaterial);
     for (int g = 0; g < model.numGroups; ++g) bytes += static_cast<size_t>(model.groups[g].numTriangles) * sizeof(int);
+    bytes += model.flatTriangles.capacity() * sizeof(FlatTriangle);
     return bytes;
 }
 

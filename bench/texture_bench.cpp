@@ -5,14 +5,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "graphics/texture.h"
 #include "platform/bmp_image.h"
 #include "platform/gl.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -33,14 +32,6 @@ double PeakResidentMegabytes() {
     return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-std::vector<unsigned char> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<unsigned char> bytes(in ? static_cast<size_t>(in.tellg()) : 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
 // Reads and decodes the 62 files, keeping all 51 bitmaps alive at once as LoadBmpTextures does.
 void BM_DecodeBaseTextures(benchmark::State& state) {
     const fs::path root = FindBase();
@@ -56,7 +47,7 @@ void BM_DecodeBaseTextures(benchmark::State& state) {
         for (int i = 0; i < TEXTURE_COUNT; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "tex%02d.bmp", i);
-            std::vector<unsigned char> bytes = ReadAll(root / "base" / "textures" / name);
+            std::vector<unsigned char> bytes = test_support::ReadBytes(root / "base" / "textures" / name);
             images.push_back(DecodeBmpImage(bytes.data(), bytes.size()));
             if (images.back() != nullptr) liveBytes += static_cast<size_t>(images.back()->sizeX) * images.back()->sizeY * 3;
             ++files;
@@ -64,7 +55,7 @@ void BM_DecodeBaseTextures(benchmark::State& state) {
         for (int i = 0; i < TGA_TEXTURE_COUNT; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "tex%02d.tga", i);
-            std::vector<unsigned char> bytes = ReadAll(root / "base" / "textures" / name);
+            std::vector<unsigned char> bytes = test_support::ReadBytes(root / "base" / "textures" / name);
             TgaPicture picture;
             benchmark::DoNotOptimize(DecodeTga(bytes.data(), bytes.size(), &picture));
             ++files;
@@ -90,8 +81,7 @@ void BM_LoadBaseTexturesIntoGl(benchmark::State& state) {
         state.SkipWithError("no OpenGL context (run under Xvfb)");
         return;
     }
-    const fs::path home = fs::current_path();
-    fs::current_path(root);
+    test_support::WorkingDirectory inRoot(root);
     for (auto _ : state) {
         benchmark::DoNotOptimize(LoadBmpTextures());
         LoadTgaTextures();
@@ -103,7 +93,6 @@ void BM_LoadBaseTexturesIntoGl(benchmark::State& state) {
         for (Texture& texture : gTgaTextures) texture.Release(true);
         state.ResumeTiming();
     }
-    fs::current_path(home);
     state.counters["peak_rss_MB"] = PeakResidentMegabytes();
 }
 BENCHMARK(BM_LoadBaseTexturesIntoGl)->Unit(benchmark::kMillisecond)->Iterations(3);

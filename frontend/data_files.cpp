@@ -1,6 +1,7 @@
 // The settings file and the career file.
 #include "frontend/data_files.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "graphics/math.h"

@@ -1,8 +1,6 @@
 // The settings file and the career file: flat little-endian 32-bit integers in base/.
 #pragma once
 
-#include <cstdint>
-
 constexpr const char* SETTINGS_FILE = ".\\base\\menu.inf";
 constexpr const char* CAREER_FILE = "base/career.inf";
 constexpr int CAR_COUNT = 18;

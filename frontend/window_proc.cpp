@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "app/frame.h"
 #include "app/window.h"
 #include "audio/music_rule.h"
 #include "frontend/game_state.h"

@@ -202,6 +202,7 @@ void MeshModel::ReleaseAll() {
     numVertices = 0;
     delete[] vertices;
     vertices = nullptr;
+    std::vector<FlatTriangle>().swap(flatTriangles);  // gives the memory back, not just the entries
     numFlatTriangles = 0;
 }
 
@@ -279,10 +280,21 @@ void MeshModel::Draw(bool cullFar) {
 }
 
 void MeshModel::BuildFlatTriangles() {
+    // Every group triangle, up to the table's capacity.
+    int count = 0;
+    for (int g = 0; g < numGroups && count < MAX_FLAT_TRIANGLES; ++g) count += groups[g].numTriangles;
+    if (count > MAX_FLAT_TRIANGLES) count = MAX_FLAT_TRIANGLES;
+    numFlatTriangles = 0;
+    try {
+        flatTriangles.assign(static_cast<size_t>(count), FlatTriangle{});
+    } catch (const std::bad_alloc&) {
+        std::vector<FlatTriangle>().swap(flatTriangles);
+        return;  // no table: nothing is built from it
+    }
     int k = 0;
     for (int g = 0; g < numGroups; ++g) {
         const ModelGroup& group = groups[g];
-        for (int i = 0; i < group.numTriangles && k < MAX_FLAT_TRIANGLES; ++i) {
+        for (int i = 0; i < group.numTriangles && k < count; ++i) {
             const ModelTriangle& triangle = triangles[group.triangleIndices[i]];
             FlatTriangle& flat = flatTriangles[k];
             flat.materialIndex = group.materialIndex;

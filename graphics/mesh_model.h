@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr int MAX_FLAT_TRIANGLES = 5000;          // capacity of a model's flattened triangle table
 constexpr float CULL_FAR_DISTANCE_SQ = 160000.0f;  // 400 units, horizontal: Draw(true) skips beyond it
@@ -74,7 +75,8 @@ public:
     void DrawFlatTrianglesReflective();
     void StoreTriangleCentroids();  // the glow-sprite table from the group triangles
 
-    FlatTriangle flatTriangles[MAX_FLAT_TRIANGLES];  // not initialised by the constructor
+    // Filled by BuildFlatTriangles and empty until then: only the models that need the table pay for it.
+    std::vector<FlatTriangle> flatTriangles;
     int numFlatTriangles;  // entries of flatTriangles filled by the last BuildFlatTriangles
     int numGroups;
     ModelGroup* groups;

@@ -15,7 +15,10 @@ FILE* OpenGameFile(const char* path, const char* mode);
 bool ReadGameFile(const char* path, size_t maxBytes, std::vector<unsigned char>* bytes);
 
 // Writes a file next to its target and moves it over the target only when every write succeeded,
-// so a crash, a kill or a full disk leaves the old file as it was.
+// so a crash, a kill or a full disk leaves the old file as it was. A symbolic link is written through:
+// the file it leads to is replaced and the link stays. The temporary file has one name per target
+// ("<target>.tmp"), locked while it is written, so a killed save leaves at most that one file behind
+// for the next save to reuse, and two running copies take turns instead of mixing their saves.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(const char* path);
@@ -23,13 +26,15 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    FILE* Stream() const { return mStream; }  // null when the temporary file could not be created
+    // Null when the target exists but cannot be opened for writing (it is then left alone, as an
+    // ordinary fopen would leave it), or when the temporary file could not be made.
+    FILE* Stream() const { return mStream; }
     void MarkFailed() { mFailed = true; }     // a write went wrong: Commit will refuse
     bool Commit();                             // flush, sync, rename; false leaves the target untouched
 
 private:
-    std::string mTarget;
-    std::string mTemporary;
+    std::string mTarget;     // the file replaced: the path given, or where its links lead
+    std::string mTemporary;  // beside the target
     FILE* mStream;
     bool mFailed;
 };

@@ -14,7 +14,9 @@ typedef uint64_t (*ClockSource)();
 typedef void* (*GlProcLookup)(const char* name);
 // Opens an address in the desktop's browser.
 typedef void (*UrlOpener)(const char* address);
-// Receives the name of each window-system call as it is made, for tests that check order.
+// Receives the name of each traced call as it is made, for tests that check order: the window-system
+// calls, DefWindowProcA, ShowCursor, message boxes and ShellExecuteA by name, and the game's data files
+// as "OpenGameFile <path> <mode>" and "SafeFileWriter::Commit <path>" (a file replaced).
 typedef void (*PlatformTrace)(const char* call);
 
 // Each returns the handler it replaced; null restores the real one.

@@ -206,6 +206,7 @@ enum : DWORD {
     WS_EX_APPWINDOW = 0x00040000,
 };
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5 };
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);  // x or y: the window system places the window
 enum : UINT { SWP_NOZORDER = 0x0004, SWP_FRAMECHANGED = 0x0020, SWP_SHOWWINDOW = 0x0040 };
 #define IDI_WINLOGO ((LPCSTR)(uintptr_t)32517)
 #define IDC_ARROW ((LPCSTR)(uintptr_t)32512)
@@ -233,6 +234,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 WORD RegisterClassA(const WNDCLASSA* windowClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
+BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* windowClass);
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/platform_hooks.h"
+#include "platform/trace.h"
 #include "platform/win32.h"
 
 namespace {
@@ -49,6 +50,7 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
 DWORD timeGetTime() { return static_cast<DWORD>(sClock() / 1000000u); }
 
 HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, int) {
+    TracePlatformCall("ShellExecuteA");
     // Only "open" of an address is supported, and it goes to the browser without a shell.
     if (!verb || std::strcmp(verb, "open") != 0 || !file || !*file) return reinterpret_cast<HINSTANCE>(intptr_t(2));
     sUrlOpener(file);

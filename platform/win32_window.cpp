@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform_hooks.h"
+#include "platform/trace.h"
 #include "platform/win32.h"
 
 struct PlatformModule {
@@ -19,6 +20,7 @@ struct PlatformWindow {
     DWORD style;
     DWORD exStyle;
     std::string title;
+    int x, y;                      // where the window goes on the screen
     int clientWidth;
     int clientHeight;
     PIXELFORMATDESCRIPTOR format;  // chosen by ChoosePixelFormat, applied by SetPixelFormat
@@ -44,7 +46,7 @@ constexpr int MAX_WINDOWS = 4;
 struct WindowClass {
     bool used;
     char name[64];
-    WNDPROC proc;
+    WNDCLASSA registered;  // as given, with the name pointing at name
 };
 
 PlatformModule sModule = {0};
@@ -59,10 +61,6 @@ bool sVideoReady = false;
 // The full-screen mode the game asked for; the desktop mode is in force while this is clear.
 bool sGameModeSet = false;
 SDL_DisplayMode sGameMode = {};
-
-void Trace(const char* call) {
-    if (sTrace) sTrace(call);
-}
 
 bool EnsureVideo() {
     if (sVideoReady) return true;
@@ -261,6 +259,10 @@ int ShowSdlMessageBox(const char* text, const char* caption, UINT type) {
 
 }  // namespace
 
+void TracePlatformCall(const char* call) {
+    if (sTrace) sTrace(call);
+}
+
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
     MessageBoxHandler old = sMessageBoxHandler;
     sMessageBoxHandler = handler;
@@ -311,7 +313,10 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void PostQuitMessage(int exitCode) { Post(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0); }
 
-LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) {
+    TracePlatformCall("DefWindowProcA");
+    return 0;
+}
 
 // Classes and windows.
 
@@ -322,7 +327,7 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) { return const_cast<char*>(name); }
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) { return const_cast<char*>(name); }
 
 WORD RegisterClassA(const WNDCLASSA* windowClass) {
-    Trace("RegisterClassA");
+    TracePlatformCall("RegisterClassA");
     if (gPlatformFaults.registerClass || !windowClass || !windowClass->lpszClassName) return 0;
     for (int i = 0; i < MAX_CLASSES; ++i) {
         if (sClasses[i].used && std::strcmp(sClasses[i].name, windowClass->lpszClassName) == 0) return 0;
@@ -331,18 +336,31 @@ WORD RegisterClassA(const WNDCLASSA* windowClass) {
         if (sClasses[i].used) continue;
         sClasses[i].used = true;
         std::snprintf(sClasses[i].name, sizeof sClasses[i].name, "%s", windowClass->lpszClassName);
-        sClasses[i].proc = windowClass->lpfnWndProc;
+        sClasses[i].registered = *windowClass;
+        sClasses[i].registered.lpszClassName = sClasses[i].name;
+        sClasses[i].registered.lpszMenuName = nullptr;
         return static_cast<WORD>(i + 1);
     }
     return 0;
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
-    Trace("UnregisterClassA");
+    TracePlatformCall("UnregisterClassA");
     if (gPlatformFaults.unregisterClass || !className) return FALSE;
     for (WindowClass& c : sClasses) {
         if (c.used && std::strcmp(c.name, className) == 0) {
             c = WindowClass{};
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* windowClass) {
+    if (!className || !windowClass) return FALSE;
+    for (const WindowClass& c : sClasses) {
+        if (c.used && std::strcmp(c.name, className) == 0) {
+            *windowClass = c.registered;
             return TRUE;
         }
     }
@@ -354,9 +372,9 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
     return rect != nullptr;
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int, int, int width,
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
                      int height, HWND, HMENU, HINSTANCE, void*) {
-    Trace("CreateWindowExA");
+    TracePlatformCall("CreateWindowExA");
     if (gPlatformFaults.createWindow || !className) return nullptr;
     const WindowClass* windowClass = nullptr;
     for (const WindowClass& c : sClasses)
@@ -368,10 +386,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     if (slot < 0) return nullptr;
 
     PlatformWindow* window = new PlatformWindow{};
-    window->proc = windowClass->proc;
+    window->proc = windowClass->registered.lpfnWndProc;
     window->style = style;
     window->exStyle = exStyle;
     window->title = title ? title : "";
+    window->x = x == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : x;
+    window->y = y == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : y;
     window->clientWidth = std::max(width, 1);
     window->clientHeight = std::max(height, 1);
     sWindows[slot] = window;
@@ -383,7 +403,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
 }
 
 BOOL DestroyWindow(HWND window) {
-    Trace("DestroyWindow");
+    TracePlatformCall("DestroyWindow");
     if (gPlatformFaults.destroyWindow || !IsWindow(window)) return FALSE;
     if (window->proc) window->proc(window, WM_DESTROY, 0, 0);
     if (window->sdl) SDL_DestroyWindow(window->sdl);
@@ -396,7 +416,7 @@ BOOL DestroyWindow(HWND window) {
 }
 
 BOOL ShowWindow(HWND window, int command) {
-    Trace("ShowWindow");
+    TracePlatformCall("ShowWindow");
     if (!IsWindow(window)) return FALSE;
     if (window->sdl) {
         if (command == SW_HIDE)
@@ -408,7 +428,7 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 BOOL SetForegroundWindow(HWND window) {
-    Trace("SetForegroundWindow");
+    TracePlatformCall("SetForegroundWindow");
     if (!IsWindow(window)) return FALSE;
     if (window->sdl) SDL_RaiseWindow(window->sdl);
     // Windows activates the window inside this call; the X focus event follows later and is then no change.
@@ -419,13 +439,14 @@ BOOL SetForegroundWindow(HWND window) {
 }
 
 HWND SetFocus(HWND window) {
-    Trace("SetFocus");
+    TracePlatformCall("SetFocus");
     if (!IsWindow(window)) return nullptr;
     if (window->sdl) SDL_SetWindowInputFocus(window->sdl);
     return window;
 }
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
+    TracePlatformCall("SetWindowPos");
     if (!IsWindow(window)) return FALSE;
     if (window->sdl) {
         SDL_SetWindowPosition(window->sdl, x, y);
@@ -447,19 +468,19 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 // Device context, pixel format, OpenGL context.
 
 HDC GetDC(HWND window) {
-    Trace("GetDC");
+    TracePlatformCall("GetDC");
     if (gPlatformFaults.getDC || !IsWindow(window)) return nullptr;
     return window;
 }
 
 int ReleaseDC(HWND window, HDC deviceContext) {
-    Trace("ReleaseDC");
+    TracePlatformCall("ReleaseDC");
     if (gPlatformFaults.releaseDC || !IsWindow(window) || deviceContext != window) return 0;
     return 1;
 }
 
 int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* format) {
-    Trace("ChoosePixelFormat");
+    TracePlatformCall("ChoosePixelFormat");
     if (gPlatformFaults.choosePixelFormat || !IsWindow(deviceContext) || !format) return 0;
     if (!(format->dwFlags & PFD_SUPPORT_OPENGL)) return 0;
     deviceContext->format = *format;
@@ -467,7 +488,7 @@ int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* format) {
 }
 
 BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* descriptor) {
-    Trace("SetPixelFormat");
+    TracePlatformCall("SetPixelFormat");
     if (gPlatformFaults.setPixelFormat || !IsWindow(deviceContext) || format != 1 || deviceContext->sdl) return FALSE;
     if (!EnsureVideo()) return FALSE;
     const PIXELFORMATDESCRIPTOR& pfd = descriptor ? *descriptor : deviceContext->format;
@@ -487,8 +508,8 @@ BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* 
     bool fullscreen = sGameModeSet && (deviceContext->style & WS_POPUP);
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
     if (!(deviceContext->style & WS_POPUP)) flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Window* sdl = SDL_CreateWindow(deviceContext->title.c_str(), fullscreen ? 0 : SDL_WINDOWPOS_CENTERED,
-                                       fullscreen ? 0 : SDL_WINDOWPOS_CENTERED, deviceContext->clientWidth,
+    SDL_Window* sdl = SDL_CreateWindow(deviceContext->title.c_str(), fullscreen ? 0 : deviceContext->x,
+                                       fullscreen ? 0 : deviceContext->y, deviceContext->clientWidth,
                                        deviceContext->clientHeight, flags);
     if (!sdl) return FALSE;
     deviceContext->sdl = sdl;
@@ -497,7 +518,7 @@ BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* 
 }
 
 HGLRC wglCreateContext(HDC deviceContext) {
-    Trace("wglCreateContext");
+    TracePlatformCall("wglCreateContext");
     if (gPlatformFaults.createContext || !IsWindow(deviceContext) || !deviceContext->sdl) return nullptr;
     SDL_GLContext context = SDL_GL_CreateContext(deviceContext->sdl);
     if (!context) return nullptr;
@@ -506,12 +527,12 @@ HGLRC wglCreateContext(HDC deviceContext) {
 
 BOOL wglMakeCurrent(HDC deviceContext, HGLRC context) {
     if (!context) {
-        Trace("wglMakeCurrent(NULL)");
+        TracePlatformCall("wglMakeCurrent(NULL)");
         if (gPlatformFaults.releaseCurrent) return FALSE;
         if (sVideoReady) SDL_GL_MakeCurrent(nullptr, nullptr);
         return TRUE;
     }
-    Trace("wglMakeCurrent");
+    TracePlatformCall("wglMakeCurrent");
     if (gPlatformFaults.makeCurrent || !IsWindow(deviceContext) || !deviceContext->sdl) return FALSE;
     if (SDL_GL_MakeCurrent(deviceContext->sdl, context->context) != 0) return FALSE;
     SDL_GL_SetSwapInterval(0);  // the loop never waits for the display
@@ -519,7 +540,7 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC context) {
 }
 
 BOOL wglDeleteContext(HGLRC context) {
-    Trace("wglDeleteContext");
+    TracePlatformCall("wglDeleteContext");
     if (gPlatformFaults.deleteContext || !context) return FALSE;
     SDL_GL_DeleteContext(context->context);
     delete context;
@@ -533,7 +554,7 @@ void* wglGetProcAddress(LPCSTR name) {
 }
 
 BOOL SwapBuffers(HDC deviceContext) {
-    Trace("SwapBuffers");
+    TracePlatformCall("SwapBuffers");
     ++gPlatformSwapCount;
     if (!IsWindow(deviceContext) || !deviceContext->sdl) return FALSE;
     SDL_GL_SwapWindow(deviceContext->sdl);
@@ -545,12 +566,12 @@ BOOL SwapBuffers(HDC deviceContext) {
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) {
     PlatformWindow* window = FirstWindow();
     if (!mode) {
-        Trace("ChangeDisplaySettingsA(NULL)");
+        TracePlatformCall("ChangeDisplaySettingsA(NULL)");
         sGameModeSet = false;
         ApplyDisplayMode(window);
         return DISP_CHANGE_SUCCESSFUL;
     }
-    Trace("ChangeDisplaySettingsA");
+    TracePlatformCall("ChangeDisplaySettingsA");
     if (gPlatformFaults.displayMode) return DISP_CHANGE_BADMODE;
     if (!EnsureVideo()) return DISP_CHANGE_FAILED;
     // Only the exact size counts; X offers no 16-bit modes, so the depth is not compared.
@@ -564,6 +585,7 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) {
 }
 
 int ShowCursor(BOOL show) {
+    TracePlatformCall(show ? "ShowCursor(TRUE)" : "ShowCursor(FALSE)");
     if (sVideoReady) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
     return show ? 0 : -1;
 }
@@ -583,6 +605,7 @@ BOOL SetCursorPos(int x, int y) {
 }
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+    TracePlatformCall("MessageBoxA");
     if (sMessageBoxHandler) return sMessageBoxHandler(text ? text : "", caption ? caption : "", type);
     EnsureVideo();
     return ShowSdlMessageBox(text, caption, type);

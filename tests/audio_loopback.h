@@ -7,14 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
-
-#include "platform/platform_hooks.h"
 
 namespace audio_test {
 
@@ -72,52 +65,6 @@ inline float Peak(const std::vector<float>& samples) {
     for (float s : samples) most = std::fmax(most, std::fabs(s));
     return most;
 }
-
-// A scratch folder removed with the object.
-class ScratchDir {
-public:
-    explicit ScratchDir(const std::string& name) {
-        mPath = std::filesystem::temp_directory_path() / ("vellrun_" + name + "_" + std::to_string(getpid()));
-        std::filesystem::remove_all(mPath);
-        std::filesystem::create_directories(mPath);
-    }
-    ~ScratchDir() {
-        std::error_code error;
-        std::filesystem::remove_all(mPath, error);
-    }
-    std::string File(const std::string& name) const { return (mPath / name).string(); }
-
-private:
-    std::filesystem::path mPath;
-};
-
-// Records every message box instead of showing it.
-struct BoxRecord {
-    std::string text;
-    std::string caption;
-    UINT type;
-};
-inline std::vector<BoxRecord>& RecordedBoxes() {
-    static std::vector<BoxRecord> boxes;
-    return boxes;
-}
-inline int RecordBox(const char* text, const char* caption, UINT type) {
-    RecordedBoxes().push_back({text != nullptr ? text : "", caption != nullptr ? caption : "", type});
-    return IDOK;
-}
-
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        RecordedBoxes().clear();
-        mPrevious = SetMessageBoxHandler(RecordBox);
-    }
-    ~BoxRecorder() { SetMessageBoxHandler(mPrevious); }
-    const std::vector<BoxRecord>& Boxes() const { return RecordedBoxes(); }
-
-private:
-    MessageBoxHandler mPrevious = nullptr;
-};
 
 inline ALint SourceState(ALuint source) {
     ALint state = 0;

@@ -12,6 +12,7 @@
 #include "race/race_state.h"
 #include "race/race_world.h"
 #include "tests/terrain_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -22,17 +23,9 @@ constexpr float CAR_HALF_LENGTH = 3.0f;  // the lower box reaches 3 ahead of the
 class CarIntegrationTest : public ::testing::Test {
 protected:
     Ms3dModel track;
-    MeshModel* savedModel = nullptr;
-    float savedStep = 0;
-    bool savedSound = false, savedCareer = false;
-    int savedFast = 0;
+    test_support::KeepRaceGlobals keep;  // goes first: the world, then the globals, then the track
 
     void SetUp() override {
-        savedModel = gTrackCollisionModel;
-        savedStep = gFrameStep;
-        savedSound = gSoundOn;
-        savedCareer = gCareerScoringPending;
-        savedFast = gFastRaceTrack;
         ASSERT_TRUE(track.Load(VELLRUN_BASE_DIR "/maps/test/map.ms3d"));
         gTrackCollisionModel = &track;
         gSoundOn = false;
@@ -41,14 +34,6 @@ protected:
         gRaceStarting = gRaceFinished = false;
         ASSERT_TRUE(SetUpRace(1));
         ASSERT_GT(gSimulator->GetTerrainTriangleCount(), 1000);
-    }
-    void TearDown() override {
-        DestroyRaceWorld();
-        gTrackCollisionModel = savedModel;
-        gFrameStep = savedStep;
-        gSoundOn = savedSound;
-        gCareerScoringPending = savedCareer;
-        gFastRaceTrack = savedFast;
     }
     void Run(int steps, float frameStep) {
         gFrameStep = frameStep;

@@ -10,6 +10,7 @@
 #include "audio/sound_effect.h"
 #include "frontend/data_files.h"
 #include "race/car.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -25,12 +26,9 @@ protected:
     Car car;
     neSensor* sensors[WHEEL_COUNT] = {};
     neRigidBodyController* controller = nullptr;
-    float savedFrameStep = 0.0f;
-    bool savedSoundOn = false;
+    test_support::KeepGlobals<float, bool> keep{gFrameStep, gSoundOn};
 
     void SetUp() override {
-        savedFrameStep = gFrameStep;
-        savedSoundOn = gSoundOn;
         gFrameStep = 1.0f;
         gSoundOn = false;
         neV3 none = V(0, 0, 0);
@@ -48,8 +46,6 @@ protected:
     }
     void TearDown() override {
         neSimulator::DestroySimulator(sim);
-        gFrameStep = savedFrameStep;
-        gSoundOn = savedSoundOn;
     }
     // The probe of a wheel meets level ground depth before its end.
     void Ground(int wheel, float depth, neV3 normal = UP) {

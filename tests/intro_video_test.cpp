@@ -2,8 +2,6 @@
 // on the screen, the failures' messages, and the generated intro video.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include "platform/gl.h"
 #include "platform/platform_hooks.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 #include "tools/formats/avi_writer.h"
 
 namespace {
@@ -53,18 +52,12 @@ class IntroVideoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(context.Create(SCREEN, SCREEN));
-        test_gl::RecordedBoxes().clear();
-        previousBox = SetMessageBoxHandler(test_gl::RecordBox);
-        folder = fs::temp_directory_path() / ("vellrun-intro-video-" + std::to_string(getpid()));
-        fs::create_directories(folder);
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
     }
     void TearDown() override {
         StopIntroVideo();
         glDeleteTextures(1, &texture);
-        SetMessageBoxHandler(previousBox);
-        fs::remove_all(folder);
     }
     std::string Write(const std::string& name, const AviVideoData& video) {
         const std::string path = (folder / name).string();
@@ -84,8 +77,9 @@ protected:
     }
 
     test_gl::Context context;
-    MessageBoxHandler previousBox = nullptr;
-    fs::path folder;
+    test_support::BoxRecorder boxes;
+    test_support::ScratchDir scratch{"intro_video"};
+    const fs::path& folder = scratch.Path();
     GLuint texture = 0;
 };
 
@@ -97,7 +91,7 @@ TEST_F(IntroVideoTest, FramesFillTheBoundTextureUprightInRedGreenBlue) {
     video.height = 6;
     video.frames = {Quarters(10, 6), Flat(10, 6, 10, 20, 30)};
     StartIntroVideoFile(Write("quarters.avi", video).c_str());
-    EXPECT_TRUE(test_gl::RecordedBoxes().empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
     ASSERT_TRUE(IntroVideoPlaying());
     EXPECT_EQ(gVideoWidth, 10);
     EXPECT_EQ(gVideoHeight, 6);
@@ -191,12 +185,12 @@ TEST_F(IntroVideoTest, FailuresShowTheirMessageAndNothingPlays) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        test_gl::RecordedBoxes().clear();
+        boxes.Clear();
         StartIntroVideoFile(row.file.c_str());
-        ASSERT_EQ(test_gl::RecordedBoxes().size(), 1u);
-        EXPECT_EQ(test_gl::RecordedBoxes()[0].text, row.message);
-        EXPECT_EQ(test_gl::RecordedBoxes()[0].caption, "Error");
-        EXPECT_EQ(test_gl::RecordedBoxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, row.message);
+        EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
+        EXPECT_EQ(boxes.Boxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
         EXPECT_FALSE(IntroVideoPlaying());
         UpdateIntroVideo(1000);  // no frames, no division by them
         EXPECT_EQ(gVideoCurrentFrame, 0);
@@ -227,7 +221,7 @@ TEST_F(IntroVideoTest, StopGivesEverythingBackAndAnotherStartWorks) {
 // The tests run in the build folder, beside the generated base folder.
 TEST_F(IntroVideoTest, TheGeneratedIntroPlaysWithoutAMessage) {
     StartIntroVideo();
-    EXPECT_TRUE(test_gl::RecordedBoxes().empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
     ASSERT_TRUE(IntroVideoPlaying());
     EXPECT_EQ(gVideoWidth * 10, gVideoHeight * 16);  // the shape of the quad
     EXPECT_GE(gVideoLastFrame, 30);

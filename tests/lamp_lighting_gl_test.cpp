@@ -19,6 +19,7 @@
 #include "platform/gl.h"
 #include "platform/platform_hooks.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ const int W = 800, H = 600;
 class LampRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test_gl::RecordedBoxes().clear();
-        previousBox = SetMessageBoxHandler(test_gl::RecordBox);
         ClearExtensionStringOverride();
         ResetGlExtensions();
         gDepthBits = 24;
@@ -47,7 +46,6 @@ protected:
     void TearDown() override {
         gl::UseProgramObjectARB(0);
         DestroyRenderWindow();
-        SetMessageBoxHandler(previousBox);
         ResetPlatformMessages();
         gGameState = STATE_MAIN_MENU;
         gShaderLights = savedLights;
@@ -81,7 +79,7 @@ protected:
         return lamp;
     }
 
-    MessageBoxHandler previousBox = nullptr;
+    test_support::BoxRecorder boxes;
     ShaderLights savedLights;
     neV3 savedViewer, savedDirection;
     PFNGLGETUNIFORMFVARBPROC getUniformf = nullptr;

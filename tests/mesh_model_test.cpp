@@ -2,8 +2,8 @@
 // the white texture of untextured groups, material textures, and the flattened table.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include "graphics/mesh_model.h"
 #include "graphics/renderer.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 #include "tools/formats/bmp_writer.h"
 #include "tools/formats/ms3d_writer.h"
 #include "tools/formats/output_file.h"
@@ -20,13 +21,7 @@ namespace {
 
 const int VIEW = 64;
 
-Ms3dVertex At(float x, float y, float z) {
-    Ms3dVertex v;
-    v.position[0] = x;
-    v.position[1] = y;
-    v.position[2] = z;
-    return v;
-}
+using test_support::VertexAt;
 
 // A model of separate triangles, one per first corner given; the other two corners sit beside it.
 // Triangle i is clockwise when i is odd, so culling would drop it.
@@ -35,9 +30,9 @@ Ms3dModelData Triangles(const std::vector<std::vector<float>>& firstCorners) {
     for (size_t i = 0; i < firstCorners.size(); ++i) {
         const float x = firstCorners[i][0], y = firstCorners[i][1], z = firstCorners[i][2];
         const uint16_t base = static_cast<uint16_t>(data.vertices.size());
-        data.vertices.push_back(At(x, y, z));
-        data.vertices.push_back(At(x + 8, y, z));
-        data.vertices.push_back(At(x, y + 8, z));
+        data.vertices.push_back(VertexAt(x, y, z));
+        data.vertices.push_back(VertexAt(x + 8, y, z));
+        data.vertices.push_back(VertexAt(x, y + 8, z));
         Ms3dTriangle t;
         t.vertexIndices[0] = base;
         t.vertexIndices[1] = static_cast<uint16_t>(i % 2 ? base + 2 : base + 1);
@@ -56,11 +51,11 @@ bool Load(Ms3dModel& model, const Ms3dModelData& data) {
 }
 
 // The triangles Draw hands to OpenGL, as window-space first corners, in order.
-std::vector<std::vector<float>> Emitted(Ms3dModel& model, bool cullFar) {
+std::vector<std::vector<float>> Emitted(const std::function<void()>& draw) {
     std::vector<GLfloat> buffer(1 << 16);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
     glRenderMode(GL_FEEDBACK);
-    model.Draw(cullFar);
+    draw();
     const GLint used = glRenderMode(GL_RENDER);
     std::vector<std::vector<float>> out;
     for (GLint i = 0; i < used;) {
@@ -73,6 +68,10 @@ std::vector<std::vector<float>> Emitted(Ms3dModel& model, bool cullFar) {
         }
     }
     return out;
+}
+
+std::vector<std::vector<float>> Emitted(Ms3dModel& model, bool cullFar) {
+    return Emitted([&] { model.Draw(cullFar); });
 }
 
 class MeshModelTest : public ::testing::Test {
@@ -236,7 +235,8 @@ TEST_F(MeshModelTest, UntexturedGroupsSampleWhiteInAShader) {
 }
 
 TEST_F(MeshModelTest, MaterialTexturesChooseTheLoaderByACaseSensitiveTga) {
-    const std::string dir = "mesh_model_test_textures";
+    test_support::ScratchDir scratch("mesh_model_textures");
+    const std::string dir = scratch.Path().string();
     TgaImage tga(4, 4, 3);
     RgbImage bmp(4, 4);
     ASSERT_TRUE(WriteFileIfChanged(dir + "/pic.tga", EncodeTga(tga)));
@@ -267,13 +267,13 @@ TEST_F(MeshModelTest, MaterialTexturesChooseTheLoaderByACaseSensitiveTga) {
     }
     Ms3dModel* model = new Ms3dModel;
     ASSERT_TRUE(Load(*model, data));
-    test_gl::RecordedBoxes().clear();
-    MessageBoxHandler previous = SetMessageBoxHandler(test_gl::RecordBox);
-    model->CreateMaterialTextures();
-    SetMessageBoxHandler(previous);
-    // The BMP reader reports the one existing file it cannot decode; missing files pass silently.
-    ASSERT_EQ(test_gl::RecordedBoxes().size(), 1u);
-    EXPECT_EQ(test_gl::RecordedBoxes()[0].caption, "Error");
+    {
+        test_support::BoxRecorder boxes;
+        model->CreateMaterialTextures();
+        // The BMP reader reports the one existing file it cannot decode; missing files pass silently.
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
+    }
     std::vector<GLuint> names;
     for (size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(model->materials[i].texture != 0, rows[i].made) << rows[i].name;
@@ -281,12 +281,65 @@ TEST_F(MeshModelTest, MaterialTexturesChooseTheLoaderByACaseSensitiveTga) {
     }
     delete model;  // the model owns its textures
     for (GLuint name : names) EXPECT_FALSE(glIsTexture(name));
-    std::filesystem::remove_all(dir);
+}
+
+// The drawers no screen calls yet: what each sends, and the state each leaves for the next drawer.
+TEST_F(MeshModelTest, DormantDrawersSendTheirTrianglesAndRestoreTheState) {
+    ASSERT_TRUE(SetUpMultitexture());
+    // Three triangles in two groups: the first two with a textured, opaque material, the third with a
+    // see-through one.
+    Ms3dModelData data = Triangles({{2, 2, 0}, {20, 2, 0}, {40, 2, 0}});
+    data.groups[0].triangleIndices = {0, 1};
+    data.groups[0].materialIndex = 0;
+    Ms3dGroup seeThrough;
+    seeThrough.triangleIndices = {2};
+    seeThrough.materialIndex = 1;
+    data.groups.push_back(seeThrough);
+    data.materials.resize(2);
+    data.materials[1].transparency = 0.5f;
+    Ms3dModel model;
+    ASSERT_TRUE(Load(model, data));
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    model.materials[0].texture = texture;
+    model.BuildFlatTriangles();
+    ASSERT_EQ(model.numFlatTriangles, 3);
+
+    struct Row {
+        const char* name;
+        std::function<void()> draw;
+        size_t triangles;
+    };
+    const Row rows[] = {
+        {"flat triangles in two passes", [&] { model.DrawFlatTrianglesTwoPass(); }, 6},
+        {"reflective groups", [&] { model.DrawReflective(); }, 3},
+        {"sphere-mapped opaque groups", [&] { model.DrawSphereMapped(); }, 2},
+        {"reflective flat triangles", [&] { model.DrawFlatTrianglesReflective(); }, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        glDisable(GL_CULL_FACE);  // every triangle of the fixture is seen, whichever way it winds
+        glDisable(GL_BLEND);
+        glEnable(GL_TEXTURE_2D);
+        EXPECT_EQ(Emitted(row.draw).size(), row.triangles);
+        GLint depth = 0, unit = 0;
+        glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &depth);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+        EXPECT_EQ(depth, 1) << "the texture matrix is popped";
+        EXPECT_EQ(unit, GL_TEXTURE0) << "the first texture unit is active again";
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_CUBE_MAP));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    glDeleteTextures(1, &texture);
+    model.materials[0].texture = 0;
 }
 
 TEST(MeshFlatTriangles, FollowGroupOrderWithCornersAndCentroids) {
     Ms3dModelData data;
-    for (int i = 0; i < 9; ++i) data.vertices.push_back(At(float(i), float(2 * i), float(-i)));
+    for (int i = 0; i < 9; ++i) data.vertices.push_back(VertexAt(float(i), float(2 * i), float(-i)));
     for (int i = 0; i < 3; ++i) {
         Ms3dTriangle t;
         for (int c = 0; c < 3; ++c) {
@@ -331,21 +384,20 @@ TEST(MeshFlatTriangles, FollowGroupOrderWithCornersAndCentroids) {
 
 TEST(MeshFlatTriangles, StopAtTheTableCapacity) {
     Ms3dModelData data;
-    data.vertices = {At(0, 0, 0), At(1, 0, 0), At(0, 1, 0)};
+    data.vertices = {VertexAt(0, 0, 0), VertexAt(1, 0, 0), VertexAt(0, 1, 0)};
     Ms3dGroup group;
     for (int i = 0; i < MAX_FLAT_TRIANGLES + 7; ++i) {
-        Ms3dTriangle t;
-        t.vertexIndices[0] = 0;
-        t.vertexIndices[1] = 1;
-        t.vertexIndices[2] = 2;
-        data.triangles.push_back(t);
+        data.triangles.push_back(test_support::TriangleOf(0, 1, 2));
         group.triangleIndices.push_back(static_cast<uint16_t>(i));
     }
     data.groups = {group};
     Ms3dModel* model = new Ms3dModel;
     ASSERT_TRUE(Load(*model, data));
+    EXPECT_TRUE(model->flatTriangles.empty()) << "a model holds no table until it is flattened";
     model->BuildFlatTriangles();
     EXPECT_EQ(model->numFlatTriangles, MAX_FLAT_TRIANGLES);
+    EXPECT_EQ(model->flatTriangles.size(), static_cast<size_t>(MAX_FLAT_TRIANGLES));
+    EXPECT_FLOAT_EQ(model->flatTriangles.back().centroid[0], 1.0f / 3.0f);
     delete model;
 }
 

@@ -1,39 +1,25 @@
 // The MilkShape 3D reader over byte arrays laid out by the shared writer: fields, refusals, bounds.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "graphics/mesh_model.h"
+#include "tests/test_support.h"
 #include "tools/formats/ms3d_writer.h"
 
 namespace {
 
-Ms3dVertex Vertex(float x, float y, float z, uint8_t bone = 0xFF) {
-    Ms3dVertex v;
-    v.position[0] = x;
-    v.position[1] = y;
-    v.position[2] = z;
-    v.boneId = bone;
-    return v;
-}
-
-Ms3dTriangle Triangle(uint16_t a, uint16_t b, uint16_t c) {
-    Ms3dTriangle t;
-    t.vertexIndices[0] = a;
-    t.vertexIndices[1] = b;
-    t.vertexIndices[2] = c;
-    return t;
-}
+using test_support::TriangleOf;
+using test_support::VertexAt;
 
 // Two groups over three triangles, listed out of file order; the second group has no material.
 Ms3dModelData SmallModel() {
     Ms3dModelData model;
-    model.vertices = {Vertex(0, 0, 0, 3), Vertex(1, 0, 0), Vertex(0, 1, 0), Vertex(0, 0, 1), Vertex(2, 2, 2)};
-    Ms3dTriangle first = Triangle(0, 1, 2);
+    model.vertices = {VertexAt(0, 0, 0, 3), VertexAt(1, 0, 0), VertexAt(0, 1, 0), VertexAt(0, 0, 1), VertexAt(2, 2, 2)};
+    Ms3dTriangle first = TriangleOf(0, 1, 2);
     for (int c = 0; c < 3; ++c) {
         first.normals[c][0] = 0.1f * c;
         first.normals[c][1] = 0.2f * c;
@@ -41,7 +27,7 @@ Ms3dModelData SmallModel() {
         first.s[c] = 0.25f * c;
         first.t[c] = 0.125f * c;
     }
-    model.triangles = {first, Triangle(1, 2, 3), Triangle(2, 3, 4)};
+    model.triangles = {first, TriangleOf(1, 2, 3), TriangleOf(2, 3, 4)};
     Ms3dGroup body;
     body.name = "body";
     body.triangleIndices = {2, 0};
@@ -304,8 +290,8 @@ TEST(Ms3dReader, EmptySectionsLoad) {
 }
 
 TEST(Ms3dReader, LoadsFromAPathAndRefusesAMissingFile) {
-    const std::string dir = "ms3d_reader_test_files";
-    std::filesystem::create_directories(dir);
+    test_support::ScratchDir scratch("ms3d_reader_files");
+    const std::string dir = scratch.Path().string();
     const std::string path = dir + "/small.ms3d";
     ASSERT_TRUE(WriteMs3dFile(path, SmallModel()));
 
@@ -320,7 +306,6 @@ TEST(Ms3dReader, LoadsFromAPathAndRefusesAMissingFile) {
     EXPECT_FALSE(missing.Load((dir + "/none.ms3d").c_str()));
     ExpectEmpty(missing);
     EXPECT_FALSE(missing.Load(nullptr));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Ms3dWriter, ReportsModelsTheGameDataMustNotHold) {

@@ -21,6 +21,7 @@
 #include "frontend/game_state.h"
 #include "platform/platform_hooks.h"
 #include "tests/audio_loopback.h"
+#include "tests/test_support.h"
 #include "tools/formats/ogg_writer.h"
 
 namespace {
@@ -70,8 +71,8 @@ protected:
     void TearDown() override { gAudioBufferCache.clear(); }
 
     LoopbackDevice device;
-    audio_test::ScratchDir scratch{"music"};
-    audio_test::BoxRecorder boxes;
+    test_support::ScratchDir scratch{"music"};
+    test_support::BoxRecorder boxes;
 };
 
 TEST_F(MusicTest, OpenQueuesTwoSilentBuffersAndGrowsTheCache) {
@@ -169,12 +170,12 @@ TEST_F(MusicTest, FilesThatCannotBeStreamedAreRefused) {
     const std::string valid = scratch.File("valid.ogg");
     ASSERT_TRUE(WriteTune(valid, 50000));
     {
-        std::ofstream(scratch.File("text.ogg")) << "this is not an Ogg Vorbis stream\n";
-        std::ofstream(scratch.File("empty.ogg"));
-        std::ifstream in(valid, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(scratch.File("tune.mp3"), std::ios::binary) << bytes;
-        std::ofstream(scratch.File("headless.ogg"), std::ios::binary) << bytes.substr(200);
+        using test_support::WriteText;
+        ASSERT_TRUE(WriteText(scratch.File("text.ogg"), "this is not an Ogg Vorbis stream\n"));
+        ASSERT_TRUE(WriteText(scratch.File("empty.ogg"), ""));
+        const std::string bytes = test_support::ReadText(valid);
+        ASSERT_TRUE(WriteText(scratch.File("tune.mp3"), bytes));
+        ASSERT_TRUE(WriteText(scratch.File("headless.ogg"), bytes.substr(200)));
         ASSERT_TRUE(WriteTune(scratch.File("surround.ogg"), 20000, 3));
     }
     struct Row {
@@ -343,8 +344,7 @@ TEST_F(MusicTest, ChainedFilesStreamOnlyWhenTheirLinksAgree) {
         const std::vector<unsigned char> second =
             EncodeOggVorbis(Tune(40000, secondChannels), secondChannels, secondRate, 0.0f, serial);
         bytes.insert(bytes.end(), second.begin(), second.end());
-        std::ofstream(scratch.File(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        test_support::WriteBytes(scratch.File(name), bytes);
         return scratch.File(name);
     };
     struct Row {
@@ -430,7 +430,7 @@ TEST_F(MusicTest, CheckAlErrorShowsTheErrorInABox) {
     alSourcePlay(0xBADu);  // no such source
     EXPECT_FALSE(CheckAlError());
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    const audio_test::BoxRecord& box = boxes.Boxes()[0];
+    const test_support::Box& box = boxes.Boxes()[0];
     EXPECT_EQ(box.text, std::string("OpenAL error: ") + alGetString(AL_INVALID_NAME));
     EXPECT_EQ(box.caption, "Error");
     EXPECT_EQ(box.type, static_cast<UINT>(MB_ICONEXCLAMATION | MB_OK));
@@ -493,7 +493,7 @@ TEST_F(MusicTest, WholeFilesUseOneCachedBuffer) {
 
 // The device routines the game keeps but does not call, on the default (null) device.
 TEST(MusicDevice, OpensDescribesAndClosesTheDefaultDevice) {
-    audio_test::BoxRecorder boxes;
+    test_support::BoxRecorder boxes;
     ASSERT_TRUE(InitAudioDevice());
     EXPECT_EQ(alcGetCurrentContext(), gAudioContext);
     float orientation[6] = {};
@@ -557,7 +557,6 @@ class MusicRuleTest : public MusicTest {
 protected:
     void SetUp() override {
         MusicTest::SetUp();
-        saved = {gMusicOn, gSoundOn, gLoadingPhase, gFramesPerSecond, gFrameStep, gGameState};
         gMusicOn = true;
         gSoundOn = true;
         gLoadingPhase = true;
@@ -573,12 +572,6 @@ protected:
         gMenuMusic.Release();
         gWaypointSound.Release();
         gWaypointSound = SoundEffect{};
-        gMusicOn = saved.musicOn;
-        gSoundOn = saved.soundOn;
-        gLoadingPhase = saved.loading;
-        gFramesPerSecond = saved.fps;
-        gFrameStep = saved.step;
-        gGameState = saved.state;
         gMusicFade = MUSIC_FADE_START;
         gMenuMusicRestartPending = false;
         MusicTest::TearDown();
@@ -600,11 +593,8 @@ protected:
     ALint Menu() { return SourceState(gMenuMusic.source); }
     ALint Race() { return SourceState(gRaceMusic.source); }
 
-    struct Saved {
-        bool musicOn, soundOn, loading;
-        float fps, step;
-        GameState state;
-    } saved{};
+    test_support::KeepGlobals<bool, bool, bool, float, float, GameState> keep{
+        gMusicOn, gSoundOn, gLoadingPhase, gFramesPerSecond, gFrameStep, gGameState};
 };
 
 TEST_F(MusicRuleTest, ScriptedSessionFollowsTheRule) {
@@ -744,8 +734,51 @@ TEST_F(MusicRuleTest, ScriptedSessionFollowsTheRule) {
     StartRaceMusic(0);
     EXPECT_EQ(Race(), AL_PLAYING);
     EXPECT_EQ(gAudioBufferCache.size(), cacheBefore + 4);
+
+    // Pause, then Restart: the state is the race again before the race ends, so the menu music is not
+    // asked back, and the new race plays its own stream.
+    RaceFrames(20);
+    PauseRaceMusic();
+    gGameState = STATE_PAUSE;
+    gGameState = STATE_RACE;
+    gMenuMusicRestartPending = false;
+    EndRaceMusic();
+    EXPECT_FALSE(gRaceMusic.IsOpen());
+    EXPECT_FALSE(gMenuMusicRestartPending);
+    StartRaceMusic(3);
+    EXPECT_EQ(Race(), AL_PLAYING);
+    EXPECT_EQ(Menu(), AL_INITIAL);
+    RaceFrames(5);
+    EXPECT_FALSE(gMenuMusicRestartPending);
     gGameState = STATE_MAIN_MENU;
     EndRaceMusic();
+    EXPECT_TRUE(gMenuMusicRestartPending);
+    MenuFrames(50);
+    EXPECT_EQ(Menu(), AL_PLAYING);
+
+    // Music switched off while the menu music plays (the options screen rewinds it; here it is left
+    // playing to show that a race leaves it alone): a race start opens the race stream but plays
+    // nothing and does not touch the menu music; the fade still runs; the race end asks for nothing.
+    gMusicOn = false;
+    const size_t cacheBeforeSilentRace = gAudioBufferCache.size();
+    gGameState = STATE_RACE;
+    StartRaceMusic(1);
+    EXPECT_TRUE(gRaceMusic.IsOpen());
+    EXPECT_EQ(gAudioBufferCache.size(), cacheBeforeSilentRace + 2);
+    EXPECT_EQ(Race(), AL_INITIAL);
+    EXPECT_EQ(Menu(), AL_PLAYING) << "the menu music was rewound with music off";
+    EXPECT_FLOAT_EQ(gMusicFade, MUSIC_FADE_START);
+    RaceFrames(30);
+    EXPECT_EQ(Race(), AL_INITIAL);
+    EXPECT_NEAR(gMusicFade, MUSIC_FADE_START + 30 * MUSIC_FADE_RATE, 1e-4);
+    ContinueRaceMusic();
+    EXPECT_EQ(Race(), AL_INITIAL);
+    gGameState = STATE_MAIN_MENU;
+    gMenuMusicRestartPending = false;
+    EndRaceMusic();
+    EXPECT_FALSE(gRaceMusic.IsOpen());
+    EXPECT_FALSE(gMenuMusicRestartPending);
+    gMusicOn = true;
 
     // Shutdown.
     ReleaseMenuMusic();

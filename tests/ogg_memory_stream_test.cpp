@@ -11,6 +11,7 @@
 
 #include "audio/ogg_memory_stream.h"
 #include "tests/audio_loopback.h"
+#include "tests/test_support.h"
 #include "tools/formats/ogg_writer.h"
 
 namespace {
@@ -66,7 +67,7 @@ protected:
     }
 
     LoopbackDevice device;
-    audio_test::ScratchDir scratch{"ogg_memory"};
+    test_support::ScratchDir scratch{"ogg_memory"};
 };
 
 TEST_F(OggMemoryStreamTest, FilesThatCannotBePlayedThrowTheirTextAndKeepNothing) {

@@ -16,6 +16,7 @@
 #include "platform/gl.h"
 #include "platform/platform_hooks.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -77,8 +78,6 @@ GLint Integer(GLenum what) {
 class PostProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousBox = SetMessageBoxHandler(test_gl::RecordBox);
-        test_gl::RecordedBoxes().clear();
         ClearExtensionStringOverride();
         ResetGlExtensions();
         gDepthBits = 24;
@@ -88,7 +87,6 @@ protected:
     }
     void TearDown() override {
         if (gWindow || gRenderContext) DestroyRenderWindow();
-        SetMessageBoxHandler(previousBox);
         ResetGlExtensions();
         ResetPlatformMessages();
         gGameState = STATE_MAIN_MENU;
@@ -108,7 +106,7 @@ protected:
         glClearColor(0, 0, 0, 0);
     }
 
-    MessageBoxHandler previousBox = nullptr;
+    test_support::BoxRecorder boxes;
     int savedIndex = 1;
     int width = 0, height = 0;
 };

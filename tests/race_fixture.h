@@ -2,15 +2,13 @@
 // for the race start and end and the end of the loading phase.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "race/race_world.h"
+#include "tests/test_support.h"
 #include "tools/formats/bmp_writer.h"
 #include "tools/formats/ms3d_writer.h"
 #include "tools/formats/output_file.h"
@@ -23,38 +21,23 @@ namespace fs = std::filesystem;
 // sounds and textures can be linked in from the build's data folder.
 class ScratchWorkingDir {
 public:
-    explicit ScratchWorkingDir(const std::string& name) {
-        mPrevious = fs::current_path();
-        mPath = fs::temp_directory_path() / ("vellrun_" + name + "_" + std::to_string(getpid()));
-        fs::remove_all(mPath);
-        fs::create_directories(mPath / "base");
-        fs::current_path(mPath);
-    }
-    ~ScratchWorkingDir() {
-        std::error_code error;
-        fs::current_path(mPrevious, error);
-        fs::remove_all(mPath, error);  // links are removed, not followed
-    }
-    ScratchWorkingDir(const ScratchWorkingDir&) = delete;
-    ScratchWorkingDir& operator=(const ScratchWorkingDir&) = delete;
+    explicit ScratchWorkingDir(const std::string& name) : mScratch(name), mInScratch(MakeBase(mScratch.Path())) {}
 
     // base/<folder> becomes a link to the generated base/<folder>.
     void LinkGenerated(const std::string& folder) const {
-        fs::create_directory_symlink(fs::path(VELLRUN_BASE_DIR) / folder, mPath / "base" / folder);
+        fs::create_directory_symlink(fs::path(VELLRUN_BASE_DIR) / folder, mScratch.Path() / "base" / folder);
     }
 
 private:
-    fs::path mPrevious;
-    fs::path mPath;
+    static const fs::path& MakeBase(const fs::path& folder) {
+        fs::create_directories(folder / "base");
+        return folder;
+    }
+    test_support::ScratchDir mScratch;
+    test_support::WorkingDirectory mInScratch;
 };
 
-inline Ms3dVertex Vertex(float x, float y, float z) {
-    Ms3dVertex vertex;
-    vertex.position[0] = x;
-    vertex.position[1] = y;
-    vertex.position[2] = z;
-    return vertex;
-}
+using test_support::VertexAt;
 
 // One group with one material (naming the texture file, which may be empty) over all triangles.
 inline void OneGroup(Ms3dModelData& data, const std::string& texture, const float emissive[3] = nullptr) {
@@ -86,8 +69,8 @@ inline Ms3dModelData GroundModel(float centreX, float y, float centreZ, float ha
     for (int j = 0; j < cells; ++j)
         for (int i = 0; i < cells; ++i) {
             const float x0 = centreX - half + size * i, z0 = centreZ - half + size * j;
-            AddTriangle(data, Vertex(x0, y, z0), Vertex(x0, y, z0 + size), Vertex(x0 + size, y, z0));
-            AddTriangle(data, Vertex(x0 + size, y, z0), Vertex(x0, y, z0 + size), Vertex(x0 + size, y, z0 + size));
+            AddTriangle(data, VertexAt(x0, y, z0), VertexAt(x0, y, z0 + size), VertexAt(x0 + size, y, z0));
+            AddTriangle(data, VertexAt(x0 + size, y, z0), VertexAt(x0, y, z0 + size), VertexAt(x0 + size, y, z0 + size));
         }
     OneGroup(data, texture);
     return data;
@@ -98,7 +81,7 @@ inline Ms3dModelData LampModel(const std::vector<float>& centres, const float co
     Ms3dModelData data;
     for (size_t i = 0; i + 2 < centres.size(); i += 3) {
         const float x = centres[i], y = centres[i + 1], z = centres[i + 2];
-        AddTriangle(data, Vertex(x - 1, y, z - 1), Vertex(x + 1, y, z - 1), Vertex(x, y, z + 2));
+        AddTriangle(data, VertexAt(x - 1, y, z - 1), VertexAt(x + 1, y, z - 1), VertexAt(x, y, z + 2));
     }
     OneGroup(data, texture, colour);
     return data;
@@ -203,13 +186,13 @@ inline void WriteCars(int skipWheelFolder = 0) {
         WritePicture(dir + "paint.bmp", static_cast<unsigned char>(10 * folder), 20, 200);
         Ms3dModelData body;
         for (int t = 0; t < CarBodyTriangles(model); ++t)
-            AddTriangle(body, Vertex(-3, 0, 0), Vertex(3, 0, static_cast<float>(t)), Vertex(0, 1.5f, 0));
+            AddTriangle(body, VertexAt(-3, 0, 0), VertexAt(3, 0, static_cast<float>(t)), VertexAt(0, 1.5f, 0));
         OneGroup(body, dir + "paint.bmp");
         WriteModel(dir + "car.ms3d", body);
         if (folder == skipWheelFolder) continue;
         Ms3dModelData wheel;
         for (int t = 0; t < CarWheelTriangles(model); ++t)
-            AddTriangle(wheel, Vertex(0, -0.45f, 0), Vertex(0, 0.45f, 0), Vertex(0.45f, 0, static_cast<float>(t)));
+            AddTriangle(wheel, VertexAt(0, -0.45f, 0), VertexAt(0, 0.45f, 0), VertexAt(0.45f, 0, static_cast<float>(t)));
         OneGroup(wheel, "");
         WriteModel(dir + "wheel.ms3d", wheel);
     }

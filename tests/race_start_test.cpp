@@ -27,6 +27,7 @@
 #include "tests/audio_loopback.h"
 #include "tests/race_fixture.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ protected:
     race_test::ScratchWorkingDir scratch{"race_start"};
     test_gl::Context context;
     audio_test::LoopbackDevice device;
-    audio_test::BoxRecorder boxes;
+    test_support::BoxRecorder boxes;
     Ms3dModel* garageLamps = nullptr;
     struct Saved {
         bool musicOn, soundOn, restartPending;
@@ -259,12 +260,12 @@ TEST_F(RaceStartTest, UnreadableWaypointsRefuseTheRace) {
         }
         gMenuMusic.Play();
         gMusicFade = 0.6f;
-        audio_test::RecordedBoxes().clear();
+        boxes.Clear();
         gGameState = STATE_RACE;
 
         EXPECT_FALSE(StartRace(row.track));
         ASSERT_EQ(boxes.Boxes().size(), 1u);
-        const audio_test::BoxRecord& box = boxes.Boxes()[0];
+        const test_support::Box& box = boxes.Boxes()[0];
         EXPECT_EQ(box.caption, "ERROR");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
         const std::string path = "base/maps/" + std::to_string(row.track) + "/points/level.ai";

@@ -4,7 +4,6 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "race/car.h"
 #include "race/race_state.h"
 #include "race/race_world.h"
+#include "tests/test_support.h"
 #include "tools/formats/ms3d_writer.h"
 
 namespace {
@@ -65,35 +65,17 @@ TEST(RaceWorldGrid, TrackTableGivesSlotZerosPlaceAndClampsOutsideIt) {
     }
 }
 
-// Saves and restores every global the race set-up reads or writes.
+// Every global the race set-up touches comes back after each test.
 class RaceWorldTest : public ::testing::Test {
 protected:
-    bool sound = false, starting = false, finished = false;
-    int selectedCar = 0;
-    float frameStep = 0;
-    MeshModel* trackModel = nullptr;
+    test_support::KeepRaceGlobals keep;
 
     void SetUp() override {
-        selectedCar = gSelectedCar;
-        sound = gSoundOn;
-        frameStep = gFrameStep;
-        starting = gRaceStarting;
-        finished = gRaceFinished;
-        trackModel = gTrackCollisionModel;
         gSoundOn = false;
         gSelectedCar = 0;
         gFrameStep = 1;
         gRaceStarting = gRaceFinished = false;
         gTrackCollisionModel = nullptr;
-    }
-    void TearDown() override {
-        DestroyRaceWorld();
-        gSelectedCar = selectedCar;
-        gSoundOn = sound;
-        gFrameStep = frameStep;
-        gRaceStarting = starting;
-        gRaceFinished = finished;
-        gTrackCollisionModel = trackModel;
     }
 };
 
@@ -288,29 +270,21 @@ TEST_F(RaceWorldTest, SetUpStartsTheCarLoopsSilentlyOnlyWithSoundOn) {
 }
 
 // A collision model in memory, from the same writer as the game's data.
-Ms3dModelData PlaneModel(bool withBadIndex) {
+// A square of road 1000 wide at the test track's height, as two triangles.
+Ms3dModelData PlaneModel() {
+    using test_support::TriangleOf;
+    using test_support::VertexAt;
     Ms3dModelData data;
-    const float corners[4][3] = {{-500, -8.2f, -500}, {500, -8.2f, -500}, {-500, -8.2f, 500}, {500, -8.2f, 500}};
-    for (const auto& c : corners) {
-        Ms3dVertex v;
-        v.position[0] = c[0];
-        v.position[1] = c[1];
-        v.position[2] = c[2];
-        data.vertices.push_back(v);
-    }
-    const uint16_t tris[3][3] = {{0, 2, 1}, {1, 2, 3}, {0, 1, 9}};
+    data.vertices = {VertexAt(-500, -8.2f, -500), VertexAt(500, -8.2f, -500), VertexAt(-500, -8.2f, 500),
+                     VertexAt(500, -8.2f, 500)};
+    data.triangles = {TriangleOf(0, 2, 1), TriangleOf(1, 2, 3)};
     data.groups.resize(1);
-    for (int k = 0; k < (withBadIndex ? 3 : 2); ++k) {
-        Ms3dTriangle t;
-        for (int c = 0; c < 3; ++c) t.vertexIndices[c] = tris[k][c];
-        data.triangles.push_back(t);
-        data.groups[0].triangleIndices.push_back(static_cast<uint16_t>(k));
-    }
+    data.groups[0].triangleIndices = {0, 1};
     return data;
 }
 
 TEST_F(RaceWorldTest, TerrainComesFromTheCollisionModel) {
-    std::vector<unsigned char> bytes = WriteMs3d(PlaneModel(false));
+    std::vector<unsigned char> bytes = WriteMs3d(PlaneModel());
     Ms3dModel model;
     ASSERT_TRUE(model.LoadFromMemory(bytes.data(), bytes.size()));
     gTrackCollisionModel = &model;
@@ -330,20 +304,26 @@ TEST_F(RaceWorldTest, BuildTerrainMeshSkipsWhatItCannotUse) {
     BuildTerrainMesh(sim, &empty);
     EXPECT_EQ(sim->GetTerrainTriangleCount(), 0);
     BuildTerrainMesh(nullptr, &empty);
-    // The reader may refuse an index beyond the vertices; when it keeps the model the kit drops it.
-    std::vector<unsigned char> bytes = WriteMs3d(PlaneModel(true));
+    // The reader refuses a file with an index beyond its vertices, so a bad index can only come from a
+    // model damaged in memory; the terrain drops those triangles.
+    Ms3dModelData badIndex = PlaneModel();
+    badIndex.triangles[1].vertexIndices[2] = 9;
+    std::vector<unsigned char> refused = WriteMs3d(badIndex);
     Ms3dModel model;
-    if (model.LoadFromMemory(bytes.data(), bytes.size())) {
-        model.triangles[2].vertexIndices[2] = 9;
-        BuildTerrainMesh(sim, &model);
-        EXPECT_EQ(sim->GetTerrainTriangleCount(), 2);
+    EXPECT_FALSE(model.LoadFromMemory(refused.data(), refused.size()));
+    std::vector<unsigned char> good = WriteMs3d(PlaneModel());
+    struct Row {
+        const char* name;
+        int index;
+    };
+    const Row rows[] = {{"negative", -3}, {"at the vertex count", 4}, {"far past it", 9}};
+    for (const Row& row : rows) {
+        Ms3dModel plane;
+        ASSERT_TRUE(plane.LoadFromMemory(good.data(), good.size()));
+        plane.triangles[1].vertexIndices[0] = row.index;
+        BuildTerrainMesh(sim, &plane);
+        EXPECT_EQ(sim->GetTerrainTriangleCount(), 1) << row.name;
     }
-    std::vector<unsigned char> good = WriteMs3d(PlaneModel(false));
-    Ms3dModel plane;
-    ASSERT_TRUE(plane.LoadFromMemory(good.data(), good.size()));
-    plane.triangles[1].vertexIndices[0] = -3;  // a model damaged in memory
-    BuildTerrainMesh(sim, &plane);
-    EXPECT_EQ(sim->GetTerrainTriangleCount(), 1);
     neSimulator::DestroySimulator(sim);
 }
 

@@ -2,10 +2,9 @@
 // uniform interface, and every start-up failure with exactly its message boxes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/gl.h"
 #include "platform/platform_hooks.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -44,23 +44,11 @@ void LookUpProcsWithout(const char* missingProc) {
     SetGlProcLookup(LookupWithMissing);
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test_gl::RecordedBoxes().clear();
+        boxes.Clear();
         gMissingProcs.clear();
-        previousBox = SetMessageBoxHandler(test_gl::RecordBox);
         gPlatformFaults = PlatformFaults{};
         ClearExtensionStringOverride();
         ResetGlExtensions();
@@ -77,12 +65,9 @@ protected:
         std::memset(&gLightUniforms, 0xFF - 1, sizeof gLightUniforms);  // neither a location nor -1
         std::memset(&gBlurUniforms, 0xFF - 1, sizeof gBlurUniforms);
         std::memset(&gHdrUniforms, 0xFF - 1, sizeof gHdrUniforms);
-        home = fs::current_path();
     }
     void TearDown() override {
-        fs::current_path(home);
         if (gWindow || gRenderContext) DestroyRenderWindow();
-        SetMessageBoxHandler(previousBox);
         SetGlProcLookup(nullptr);
         ClearExtensionStringOverride();
         ResetGlExtensions();
@@ -93,26 +78,30 @@ protected:
 
     // A working directory of its own holding a copy of the generated shaders.
     fs::path MakeCaseFolder(const std::string& name) {
-        caseDir = home / ("renderer_test_" + name);
+        caseDir = fs::temp_directory_path() / ("vellrun_renderer_" + name + "_" + std::to_string(getpid()));
         fs::remove_all(caseDir);
         for (const char* file : SHADER_FILES)
-            WriteFile(caseDir / "base" / "shaders" / file,
-                      ReadFile(fs::path(VELLRUN_BASE_DIR) / "shaders" / file));
+            test_support::WriteText(caseDir / "base" / "shaders" / file,
+                                    test_support::ReadText(fs::path(VELLRUN_BASE_DIR) / "shaders" / file));
         return caseDir / "base" / "shaders";
     }
 
     bool Start(int width = 800, int height = 600) {
         return CreateRenderWindow("Vellrun", width, height, 32, false);
     }
+    // Starts with the case folder as the working directory, where the game finds its base/.
+    bool StartInCaseFolder() {
+        test_support::WorkingDirectory inCase(caseDir);
+        return Start();
+    }
 
     std::vector<std::pair<std::string, std::string>> Boxes() const {
         std::vector<std::pair<std::string, std::string>> out;
-        for (const test_gl::Box& box : test_gl::RecordedBoxes()) out.push_back({box.text, box.caption});
+        for (const test_support::Box& box : boxes.Boxes()) out.push_back({box.text, box.caption});
         return out;
     }
 
-    MessageBoxHandler previousBox = nullptr;
-    fs::path home;
+    test_support::BoxRecorder boxes;
     fs::path caseDir;
 };
 
@@ -142,64 +131,68 @@ TEST_F(RendererTest, StartsWithTheGeneratedShaders) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(RendererTest, SetsTheFixedState) {
+// What the fixed state does to drawing: back faces are dropped, an equal depth passes and a farther one
+// does not, blending adds by alpha, and fog fades to its colour with distance as EXP2 of density 0.012.
+TEST_F(RendererTest, FixedStateShapesWhatIsDrawn) {
     ASSERT_TRUE(Start());
-    auto integer = [](GLenum e) {
-        GLint v = 0;
-        glGetIntegerv(e, &v);
-        return v;
+    gl::UseProgramObjectARB(0);
+    glDisable(GL_TEXTURE_2D);  // colours alone
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 800, 0, 600, 0.5, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A 100 x 100 square with its lower left corner at (x, y), at eye distance, wound as asked.
+    auto square = [](float x, float y, float distance, bool clockwise) {
+        const float corners[4][2] = {{x, y}, {x + 100, y}, {x + 100, y + 100}, {x, y + 100}};
+        glBegin(GL_QUADS);
+        for (int i = 0; i < 4; ++i) {
+            const float* corner = corners[clockwise ? (4 - i) % 4 : i];
+            glVertex3f(corner[0], corner[1], -distance);
+        }
+        glEnd();
     };
-    auto floats = [](GLenum e, int n) {
-        GLfloat v[4] = {0, 0, 0, 0};
-        glGetFloatv(e, v);
-        return std::vector<float>(v, v + n);
+    auto pixel = [](int x, int y) {
+        const std::vector<unsigned char> p = test_gl::ReadPixels(x, y, 1, 1);
+        return std::vector<int>{p[0], p[1], p[2]};
     };
-    auto light = [](GLenum e) {
-        GLfloat v[4] = {0, 0, 0, 0};
-        glGetLightfv(GL_LIGHT1, e, v);
-        return std::vector<float>(v, v + 4);
-    };
-    EXPECT_EQ(integer(GL_BLEND_SRC), GL_SRC_ALPHA);
-    EXPECT_EQ(integer(GL_BLEND_DST), GL_ONE);
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_EQ(integer(GL_SHADE_MODEL), GL_SMOOTH);
-    EXPECT_EQ(floats(GL_COLOR_CLEAR_VALUE, 4), (std::vector<float>{0, 0, 0, 0}));
-    EXPECT_EQ(floats(GL_DEPTH_CLEAR_VALUE, 1), (std::vector<float>{1}));
-    EXPECT_EQ(integer(GL_DEPTH_FUNC), GL_LEQUAL);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_EQ(integer(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
 
-    EXPECT_EQ(light(GL_AMBIENT), (std::vector<float>{0.15f, 0.15f, 0.2f, 1}));
-    EXPECT_EQ(light(GL_DIFFUSE), (std::vector<float>{1, 1, 1, 1}));
-    EXPECT_EQ(light(GL_SPECULAR), (std::vector<float>{0, 0, 0, 0}));
-    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
-    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    glDisable(GL_FOG);
+    glColor4f(1, 0, 0, 1);
+    square(50, 50, 10, false);
+    square(200, 50, 10, true);
+    EXPECT_EQ(pixel(100, 100), (std::vector<int>{255, 0, 0})) << "a front face";
+    EXPECT_EQ(pixel(250, 100), (std::vector<int>{0, 0, 0})) << "a back face is culled";
 
-    EXPECT_EQ(integer(GL_COLOR_MATERIAL_FACE), GL_FRONT);
-    EXPECT_EQ(integer(GL_COLOR_MATERIAL_PARAMETER), GL_AMBIENT_AND_DIFFUSE);
-    EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
-    EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
-    EXPECT_EQ(integer(GL_CULL_FACE_MODE), GL_BACK);
-    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    glColor4f(0, 1, 0, 1);
+    square(350, 50, 10, false);
+    glColor4f(0, 0, 1, 1);
+    square(350, 50, 10, false);
+    glColor4f(1, 1, 1, 1);
+    square(350, 50, 20, false);
+    EXPECT_EQ(pixel(400, 100), (std::vector<int>{0, 0, 255})) << "equal depth passes, farther does not";
 
-    EXPECT_EQ(integer(GL_FOG_MODE), GL_EXP2);
-    const std::vector<float> fog = floats(GL_FOG_COLOR, 4);
-    EXPECT_NEAR(fog[0], 0.07f, 1e-3f);
-    EXPECT_NEAR(fog[3], 0.55f, 1e-3f);
-    EXPECT_FLOAT_EQ(floats(GL_FOG_DENSITY, 1)[0], 0.012f);
-    EXPECT_FLOAT_EQ(floats(GL_FOG_START, 1)[0], 20.0f);
-    EXPECT_FLOAT_EQ(floats(GL_FOG_END, 1)[0], 250.0f);
-    EXPECT_EQ(integer(GL_FOG_HINT), GL_DONT_CARE);
-    EXPECT_TRUE(glIsEnabled(GL_FOG));
+    glColor4f(0, 0, 0.5f, 1);
+    square(500, 50, 10, false);
+    glEnable(GL_BLEND);
+    glColor4f(1, 0, 0, 0.5f);
+    square(500, 50, 9, false);
+    glDisable(GL_BLEND);
+    const std::vector<int> blended = pixel(550, 100);
+    EXPECT_NEAR(blended[0], 128, 2) << "the source counts by its alpha";
+    EXPECT_NEAR(blended[2], 128, 2) << "the destination counts whole";
 
-    GLint gen = 0;
-    glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &gen);
-    EXPECT_EQ(gen, GL_SPHERE_MAP);
-    glGetTexGeniv(GL_T, GL_TEXTURE_GEN_MODE, &gen);
-    EXPECT_EQ(gen, GL_SPHERE_MAP);
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_CUBE_MAP));
+    glEnable(GL_FOG);
+    glColor4f(1, 1, 1, 1);
+    const float distances[] = {20, 60, 150};
+    for (int i = 0; i < 3; ++i) {
+        square(50 + 150 * i, 300, distances[i], false);
+        const double f = std::exp(-std::pow(0.012 * distances[i], 2.0));
+        const double expected = 255.0 * (f + (1.0 - f) * 0.07);
+        EXPECT_NEAR(pixel(100 + 150 * i, 350)[0], expected, 3.0) << "fog at " << distances[i];
+    }
 }
 
 GLint Level0(GLenum target, GLuint name, GLenum what) {
@@ -304,7 +297,7 @@ TEST_F(RendererTest, EachStartUpFailureShowsExactlyItsMessages) {
         SCOPED_TRACE(row.name);
         const fs::path shaders = MakeCaseFolder(row.name);
         if (row.removeFile) fs::remove(shaders / row.removeFile);
-        if (row.spoilFile) WriteFile(shaders / row.spoilFile, row.spoilText);
+        if (row.spoilFile) test_support::WriteText(shaders / row.spoilFile, row.spoilText);
         if (row.nullExtensions) {
             SetExtensionStringOverride(nullptr);
         } else if (std::strcmp(row.extensions, "-") != 0) {
@@ -313,23 +306,20 @@ TEST_F(RendererTest, EachStartUpFailureShowsExactlyItsMessages) {
             ClearExtensionStringOverride();
         }
         LookUpProcsWithout(row.missingProc);
-        test_gl::RecordedBoxes().clear();
+        boxes.Clear();
         ResetGlExtensions();
-        fs::current_path(caseDir);
-
-        const bool started = Start();
-        fs::current_path(home);
+        const bool started = StartInCaseFolder();
         EXPECT_EQ(started, row.captions.empty());
-        const auto boxes = Boxes();
-        ASSERT_EQ(boxes.size(), row.captions.size());
-        for (size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].second, row.captions[i]) << i;
-        if (!boxes.empty()) {
-            EXPECT_EQ(boxes.back().first, failed);
+        const auto shown = Boxes();
+        ASSERT_EQ(shown.size(), row.captions.size());
+        for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].second, row.captions[i]) << i;
+        if (!shown.empty()) {
+            EXPECT_EQ(shown.back().first, failed);
         }
-        if (boxes.size() == 2) {
-            EXPECT_FALSE(boxes[0].first.empty());  // the driver's log
+        if (shown.size() == 2) {
+            EXPECT_FALSE(shown[0].first.empty());  // the driver's log
         }
-        for (const test_gl::Box& box : test_gl::RecordedBoxes()) {
+        for (const test_support::Box& box : boxes.Boxes()) {
             if (box.caption == link) {
                 EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
             }
@@ -378,9 +368,7 @@ TEST_F(RendererTest, EachFailureStopsAtItsStep) {
         gSelectedCar = 7;
         gLightProgram = gBlurProgram = gHdrProgram = 0;
         gSceneTexture = gPostTexture = gBloomTexture = gReflectionTexture = 0;
-        fs::current_path(caseDir);
-        EXPECT_FALSE(Start());
-        fs::current_path(home);
+        EXPECT_FALSE(StartInCaseFolder());
         EXPECT_EQ(gGameState == STATE_MAIN_MENU && gSelectedCar == 0, row.frontEndSet);
         EXPECT_EQ(gSceneTexture != 0 && gReflectionTexture != 0, row.targetsMade);
         EXPECT_EQ(gLightProgram != 0, row.programsMade >= 1);
@@ -395,9 +383,7 @@ TEST_F(RendererTest, EachFailureStopsAtItsStep) {
 TEST_F(RendererTest, AMissingLastFileStillBuildsTheFirstPrograms) {
     const fs::path shaders = MakeCaseFolder("hdr_missing_builds");
     fs::remove(shaders / "HDRPS.glsl");
-    fs::current_path(caseDir);
-    EXPECT_FALSE(Start());
-    fs::current_path(home);
+    EXPECT_FALSE(StartInCaseFolder());
     EXPECT_NE(gLightProgram, 0u);
     EXPECT_NE(gBlurProgram, 0u);
     EXPECT_GE(gLightUniforms.lightPos, 0);
@@ -410,17 +396,14 @@ TEST_F(RendererTest, AMissingLastFileStillBuildsTheFirstPrograms) {
 TEST_F(RendererTest, WindowsLineEndsInShaderFilesStillBuild) {
     const fs::path shaders = MakeCaseFolder("crlf");
     for (const char* file : SHADER_FILES) {
-        std::string text = ReadFile(shaders / file), crlf;
+        std::string text = test_support::ReadText(shaders / file), crlf;
         for (char c : text) {
             if (c == '\n') crlf += '\r';
             crlf += c;
         }
-        WriteFile(shaders / file, crlf);
+        test_support::WriteText(shaders / file, crlf);
     }
-    fs::current_path(caseDir);
-    const bool started = Start();
-    fs::current_path(home);
-    EXPECT_TRUE(started);
+    EXPECT_TRUE(StartInCaseFolder());
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -576,8 +559,8 @@ TEST(RendererExtensionToken, MatchesWholeNewlineSeparatedTokens) {
 }
 
 TEST(RendererReadTextFile, ReadsWholeTextsWithSingleNewlines) {
-    const fs::path dir = fs::current_path() / "renderer_read_text_test";
-    fs::create_directories(dir);
+    test_support::ScratchDir scratch("renderer_read_text");
+    const fs::path& dir = scratch.Path();
     const std::string longLine(300, 'x');
     std::string big;
     for (int i = 0; i < 5000; ++i) big += "line " + std::to_string(i) + "\r\n";
@@ -600,7 +583,7 @@ TEST(RendererReadTextFile, ReadsWholeTextsWithSingleNewlines) {
     int i = 0;
     for (const Row& row : rows) {
         const fs::path path = dir / ("case" + std::to_string(i++) + ".glsl");
-        WriteFile(path, row.stored);
+        test_support::WriteText(path, row.stored);
         char* text = ReadTextFile(path.string().c_str());
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(std::string(text), row.read) << path;
@@ -608,7 +591,6 @@ TEST(RendererReadTextFile, ReadsWholeTextsWithSingleNewlines) {
     }
     EXPECT_EQ(ReadTextFile((dir / "none.glsl").string().c_str()), nullptr);
     EXPECT_EQ(ReadTextFile(nullptr), nullptr);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 // A window with a current OpenGL context for drawing tests and benchmarks, made through the platform layer alone.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "platform/gl.h"
-#include "platform/platform_hooks.h"
 #include "platform/win32.h"
 
 namespace test_gl {
@@ -74,21 +72,6 @@ private:
     HDC mDc = nullptr;
     HGLRC mContext = nullptr;
 };
-
-struct Box {
-    std::string text, caption;
-    UINT type;
-};
-
-inline std::vector<Box>& RecordedBoxes() {
-    static std::vector<Box> boxes;
-    return boxes;
-}
-
-inline int RecordBox(const char* text, const char* caption, UINT type) {
-    RecordedBoxes().push_back({text, caption, type});
-    return IDOK;
-}
 
 // RGBA pixels of the back buffer, bottom row first.
 inline std::vector<unsigned char> ReadPixels(int x, int y, int width, int height) {

@@ -14,6 +14,7 @@
 #include "platform/gl.h"
 #include "platform/platform_hooks.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ const int W = 800, H = 600, POST = 512;
 class ShaderProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test_gl::RecordedBoxes().clear();
-        previousBox = SetMessageBoxHandler(test_gl::RecordBox);
         ClearExtensionStringOverride();
         ResetGlExtensions();
         gDepthBits = 24;
@@ -41,7 +40,6 @@ protected:
     void TearDown() override {
         gl::UseProgramObjectARB(0);
         DestroyRenderWindow();
-        SetMessageBoxHandler(previousBox);
         ResetPlatformMessages();
         gGameState = STATE_MAIN_MENU;
     }
@@ -95,7 +93,7 @@ protected:
         return pixels[(static_cast<size_t>(y) * width + x) * 4];
     }
 
-    MessageBoxHandler previousBox = nullptr;
+    test_support::BoxRecorder boxes;
 };
 
 // The white square lands at x 128..169, y 171..222 of the 512 square.

@@ -14,6 +14,7 @@
 #include "platform/gl.h"
 #include "platform/platform_hooks.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 #include "tools/formats/ms3d_writer.h"
 
 namespace {
@@ -205,12 +206,11 @@ TEST(ShadowMesh, TheLightIsCarriedIntoObjectSpaceByTheMatrix) {
 }
 
 TEST(ShadowPixelFormat, TheGameAsksForEightStencilBits) {
-    const MessageBoxHandler previous = SetMessageBoxHandler(test_gl::RecordBox);
+    test_support::BoxRecorder boxes;
     gPlatformFaults = PlatformFaults{};
     gPlatformFaults.choosePixelFormat = true;  // the format is filled in, then refused
     EXPECT_FALSE(CreateRenderWindow("Vellrun", 64, 64, 32, false));
     gPlatformFaults = PlatformFaults{};
-    SetMessageBoxHandler(previous);
     EXPECT_EQ(gPixelFormat.cStencilBits, 8);
 }
 

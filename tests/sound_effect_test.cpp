@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "audio/sound_effect.h"
 #include "frontend/data_files.h"
 #include "tests/audio_loopback.h"
+#include "tests/test_support.h"
 #include "tools/formats/wav_writer.h"
 
 namespace {
@@ -55,30 +54,6 @@ ALint BufferInt(ALuint buffer, ALenum what) {
     return value;
 }
 
-// The load table as the game's design lists it: globals, files and looping, in load order.
-TEST_F(SoundEffectTest, LoadTableListsTheSixteenEffectsInOrder) {
-    struct Row {
-        SoundEffect* effect;
-        const char* file;
-        bool loop;
-    };
-    const Row expected[SOUND_EFFECT_COUNT] = {
-        {&gEngineSounds[0], "base/sound/en1.wav", true},   {&gEngineSounds[1], "base/sound/en2.wav", true},
-        {&gEngineSounds[2], "base/sound/en3.wav", true},   {&gEngineSounds[3], "base/sound/en4.wav", true},
-        {&gCrashSound0, "base/sound/cr0.wav", false},      {&gCrashSound1, "base/sound/cr1.wav", false},
-        {&gCrashSound2, "base/sound/cr2.wav", false},      {&gCrashSound3, "base/sound/cr3.wav", false},
-        {&gSkidSound, "base/sound/st.wav", true},          {&gWaypointSound, "base/sound/point.wav", false},
-        {&gEngineCoastSound, "base/sound/en_pass.wav", true}, {&gGearSound, "base/sound/gear.wav", false},
-        {&gNitroSound, "base/sound/nitro.wav", true},      {&gWindSound, "base/sound/wind.wav", true},
-        {&gMenuClickSound, "base/sound/menu1.wav", false}, {&gMenuHoverSound, "base/sound/menu2.wav", false},
-    };
-    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) {
-        EXPECT_EQ(SOUND_EFFECT_FILES[i].effect, expected[i].effect) << i;
-        EXPECT_STREQ(SOUND_EFFECT_FILES[i].fileName, expected[i].file) << i;
-        EXPECT_EQ(SOUND_EFFECT_FILES[i].loop, expected[i].loop) << i;
-    }
-}
-
 // Every generated effect, loaded as the game loads it, has the source set-up of its table row.
 TEST_F(SoundEffectTest, EveryGeneratedEffectIsSetUpAsItsRowSays) {
     for (const SoundEffectFile& row : SOUND_EFFECT_FILES) {
@@ -116,8 +91,7 @@ struct WavFile {
 
 // Reads a plain 44-byte-header PCM file, checking every field the game's files must have.
 bool ReadPlainWav(const std::string& path, WavFile* out) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> b = test_support::ReadBytes(path);
     if (b.size() < 44) return false;
     auto u32 = [&](size_t at) { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24); };
     auto u16 = [&](size_t at) { return b[at] | (b[at + 1] << 8); };
@@ -132,6 +106,83 @@ bool ReadPlainWav(const std::string& path, WavFile* out) {
     out->samples.resize((b.size() - 44) / 2);
     for (size_t i = 0; i < out->samples.size(); ++i) out->samples[i] = static_cast<int16_t>(u16(44 + 2 * i));
     return true;
+}
+
+// Normalised correlation of two signals over the first one's length; the second is zero past its end.
+double Correlation(const std::vector<float>& a, const std::vector<float>& b) {
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double y = i < b.size() ? b[i] : 0.0;
+        ab += a[i] * y;
+        aa += static_cast<double>(a[i]) * a[i];
+        bb += y * y;
+    }
+    return (aa > 0.0 && bb > 0.0) ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+// A file's samples at the loopback rate, linearly interpolated, as many as given.
+std::vector<float> AtLoopbackRate(const WavFile& wav, size_t count) {
+    std::vector<float> out(count, 0.0f);
+    for (size_t k = 0; k < count; ++k) {
+        const double at = static_cast<double>(k) * wav.rate / audio_test::LOOPBACK_RATE;
+        const size_t i = static_cast<size_t>(at);
+        if (i + 1 >= wav.samples.size()) break;
+        const double t = at - static_cast<double>(i);
+        out[k] = static_cast<float>((1.0 - t) * wav.samples[i] + t * wav.samples[i + 1]);
+    }
+    return out;
+}
+
+// The game's load gives each effect the sound of its own file: played alone, what its source renders
+// follows that file more closely than any other, and the looping ones loop. Release gives them all back.
+TEST_F(SoundEffectTest, LoadingGivesEachEffectItsOwnFile) {
+    struct Row {
+        SoundEffect* effect;
+        const char* file;
+        bool loop;
+    };
+    const Row rows[] = {
+        {&gEngineSounds[0], "en1.wav", true},    {&gEngineSounds[1], "en2.wav", true},
+        {&gEngineSounds[2], "en3.wav", true},    {&gEngineSounds[3], "en4.wav", true},
+        {&gCrashSound0, "cr0.wav", false},       {&gCrashSound1, "cr1.wav", false},
+        {&gCrashSound2, "cr2.wav", false},       {&gCrashSound3, "cr3.wav", false},
+        {&gSkidSound, "st.wav", true},           {&gWaypointSound, "point.wav", false},
+        {&gEngineCoastSound, "en_pass.wav", true}, {&gGearSound, "gear.wav", false},
+        {&gNitroSound, "nitro.wav", true},       {&gWindSound, "wind.wav", true},
+        {&gMenuClickSound, "menu1.wav", false},  {&gMenuHoverSound, "menu2.wav", false},
+    };
+    constexpr int FRAMES = 8192;
+    std::vector<std::vector<float>> files;
+    for (const Row& row : rows) {
+        WavFile wav;
+        ASSERT_TRUE(ReadPlainWav(std::string(VELLRUN_BASE_DIR) + "/sound/" + row.file, &wav)) << row.file;
+        files.push_back(AtLoopbackRate(wav, FRAMES));
+    }
+    test_support::ScratchDir folder("sound_load");
+    test_support::LinkGeneratedData(folder.Path());
+    {
+        test_support::WorkingDirectory inFolder(folder.Path());
+        LoadSoundEffects();
+    }
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.file);
+        ASSERT_TRUE(alIsSource(row.effect->source));
+        EXPECT_EQ(SourceInt(row.effect->source, AL_LOOPING), row.loop ? AL_TRUE : AL_FALSE);
+        row.effect->Play();
+        const std::vector<float> stereo = device.Render(FRAMES);
+        row.effect->Stop();
+        std::vector<float> heard(FRAMES);
+        for (int k = 0; k < FRAMES; ++k) heard[k] = stereo[2 * k] + stereo[2 * k + 1];
+        size_t closest = 0;
+        for (size_t j = 1; j < files.size(); ++j)
+            if (Correlation(heard, files[j]) > Correlation(heard, files[closest])) closest = j;
+        EXPECT_EQ(rows[closest].file, std::string(row.file));
+        EXPECT_GT(Correlation(heard, files[i]), 0.9);
+    }
+    ReleaseSoundEffects();
+    for (const Row& row : rows) EXPECT_FALSE(alIsSource(row.effect->source)) << row.file;
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
 // The generated files: mono 16-bit with the plain header; loops run seamlessly across their end, and
@@ -178,7 +229,7 @@ TEST(SoundEffectData, GeneratedFilesAreMonoAndLoopWithoutASeam) {
 // A missing file gives an empty effect: no OpenAL error is left for the music's first check, and
 // playing it is silent.
 TEST_F(SoundEffectTest, MissingFilePlaysSilentlyAndLeavesNoError) {
-    audio_test::BoxRecorder boxes;
+    test_support::BoxRecorder boxes;
     alGetError();
     SoundEffect effect = {};
     effect.Load("base/sound/no_such_effect.wav", false);
@@ -229,7 +280,7 @@ std::vector<unsigned char> WavBytes(uint32_t fmtLength, int code, int channels, 
 // reader cannot use gives the silent effect of a missing file, and data with a stray last byte plays
 // without that byte.
 TEST_F(SoundEffectTest, DamagedFilesLeaveNoError) {
-    audio_test::ScratchDir scratch("sound_damaged");
+    test_support::ScratchDir scratch("sound_damaged");
     struct Row {
         const char* name;
         std::vector<unsigned char> bytes;
@@ -253,8 +304,7 @@ TEST_F(SoundEffectTest, DamagedFilesLeaveNoError) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string path = scratch.File(std::string(row.name) + ".wav");
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(row.bytes.data()), static_cast<std::streamsize>(row.bytes.size()));
+        ASSERT_TRUE(test_support::WriteBytes(path, row.bytes));
         alGetError();
         SoundEffect effect = {};
         effect.Load(path.c_str(), false);
@@ -296,7 +346,7 @@ protected:
         return level;
     }
 
-    audio_test::ScratchDir scratch{"sound_distance"};
+    test_support::ScratchDir scratch{"sound_distance"};
 };
 
 // Inverse distance with reference 10: full gain (capped at 1) inside 10 units, then 10 / distance.

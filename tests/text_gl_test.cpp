@@ -10,7 +10,8 @@
 
 #include "graphics/text.h"
 #include "graphics/texture.h"
-#include "renderer_test_context.h"
+#include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -241,10 +242,10 @@ TEST_F(TextGlTest, DeletingTwiceOrBeforeBuildingTouchesNoOtherList) {
 }
 
 TEST_F(TextGlTest, PrintedGlyphsShowTheAtlasInk) {
-    const fs::path home = fs::current_path();
-    fs::current_path(fs::path(VELLRUN_BASE_DIR).parent_path());
-    LoadTgaTextures();
-    fs::current_path(home);
+    {
+        test_support::WorkingDirectory inBuild(fs::path(VELLRUN_BASE_DIR).parent_path());
+        LoadTgaTextures();
+    }
     ASSERT_NE(gTgaTextures[1].glName, TEXTURE_NO_NAME);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);

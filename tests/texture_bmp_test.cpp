@@ -7,7 +7,7 @@
 
 #include "graphics/texture.h"
 #include "platform/bmp_image.h"
-#include "platform/platform_hooks.h"
+#include "tests/test_support.h"
 #include "tools/formats/bmp_writer.h"
 
 namespace {
@@ -195,44 +195,26 @@ TEST(BmpDecode, EveryTruncationIsRefused) {
     EXPECT_EQ(DecodeBmpImage(nullptr, 1000), nullptr);
 }
 
-struct Box {
-    std::string text, caption;
-};
-std::vector<Box> gBoxes;
-int RecordBox(const char* text, const char* caption, UINT) {
-    gBoxes.push_back({text, caption});
-    return IDOK;
-}
-
 TEST(BmpFileLoad, AMissingFileIsQuietAndABrokenOneReportsAnError) {
-    gBoxes.clear();
-    MessageBoxHandler old = SetMessageBoxHandler(RecordBox);
+    test_support::BoxRecorder boxes;
+    test_support::ScratchDir scratch("bmp_file_load");
     EXPECT_EQ(LoadBmpImage(nullptr), nullptr);
     EXPECT_EQ(LoadBmpImage("base/textures/no-such-picture.bmp"), nullptr);
-    EXPECT_TRUE(gBoxes.empty()) << "a missing file never reaches the reader";
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a missing file never reaches the reader";
 
-    const std::string broken = testing::TempDir() + "bmp_broken.bmp";
+    const std::string broken = scratch.File("broken.bmp");
     std::vector<unsigned char> file = EncodeBmp24(Fixture());
     file[30] = 1;
-    FILE* out = std::fopen(broken.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
+    ASSERT_TRUE(test_support::WriteBytes(broken, file));
     EXPECT_EQ(LoadBmpImage(broken.c_str()), nullptr);
-    ASSERT_EQ(gBoxes.size(), 1u);
-    EXPECT_EQ(gBoxes[0].caption, "Error");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
 
-    const std::string good = testing::TempDir() + "bmp_good.bmp";
+    const std::string good = scratch.File("good.bmp");
     file[30] = 0;
-    out = std::fopen(good.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
+    ASSERT_TRUE(test_support::WriteBytes(good, file));
     ExpectFixture(LoadBmpImage(good.c_str()), "through the file");
-    EXPECT_EQ(gBoxes.size(), 1u);
-    SetMessageBoxHandler(old);
-    std::remove(broken.c_str());
-    std::remove(good.c_str());
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 
 }  // namespace

@@ -4,19 +4,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "graphics/texture.h"
 #include "platform/bmp_image.h"
+#include "tests/test_support.h"
 
 namespace {
 
 std::vector<unsigned char> ReadBase(const std::string& name) {
-    std::ifstream in(std::string(VELLRUN_BASE_DIR) + "/textures/" + name, std::ios::binary);
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return test_support::ReadBytes(std::string(VELLRUN_BASE_DIR) + "/textures/" + name);
 }
 
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }

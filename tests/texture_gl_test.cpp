@@ -9,7 +9,8 @@
 
 #include "graphics/text.h"
 #include "graphics/texture.h"
-#include "renderer_test_context.h"
+#include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 #include "tools/formats/bmp_writer.h"
 #include "tools/formats/tga_writer.h"
 
@@ -19,21 +20,10 @@ namespace {
 
 constexpr int WIDTH = 800, HEIGHT = 600;
 
-void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-}
-
 class TextureGlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        home = fs::current_path();
-        fs::current_path(fs::path(VELLRUN_BASE_DIR).parent_path());  // the game reads base/ from here
         ASSERT_TRUE(context.Create(WIDTH, HEIGHT));
-        oldBox = SetMessageBoxHandler(test_gl::RecordBox);
-        test_gl::RecordedBoxes().clear();
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_LIGHTING);
         glDisable(GL_BLEND);
@@ -48,8 +38,6 @@ protected:
         DeleteSmallFont();
         DeleteLargeFont();
         context.Destroy();
-        SetMessageBoxHandler(oldBox);
-        fs::current_path(home);
     }
 
     // Draws the bound texture over the whole window, s and t from 0 at the lower left.
@@ -76,9 +64,10 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    fs::path home;
+    // The game reads base/ from the build folder.
+    test_support::WorkingDirectory inBuild{fs::path(VELLRUN_BASE_DIR).parent_path()};
     test_gl::Context context;
-    MessageBoxHandler oldBox = nullptr;
+    test_support::BoxRecorder boxes;
 };
 
 // Rows top to bottom: red, green, blue, yellow; columns grow darker to the right.
@@ -99,8 +88,8 @@ TEST_F(TextureGlTest, PicturesAppearUprightWhateverTheirRowLength) {
                     tga.At(x, y)[c] = v;
                     tga.At(x, y)[3] = 255;
                 }
-        WriteBytes(dir + "orient.bmp", EncodeBmp24(bmp));
-        WriteBytes(dir + "orient.tga", EncodeTga(tga));
+        test_support::WriteBytes(dir + "orient.bmp", EncodeBmp24(bmp));
+        test_support::WriteBytes(dir + "orient.tga", EncodeTga(tga));
 
         struct Loader {
             const char* name;
@@ -143,7 +132,7 @@ TEST_F(TextureGlTest, PicturesAppearUprightWhateverTheirRowLength) {
         }
         object.Release(true);
     }
-    EXPECT_TRUE(test_gl::RecordedBoxes().empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(TextureGlTest, TheGeneratedTexturesLoadThroughTheGameLoaders) {
@@ -171,13 +160,13 @@ TEST_F(TextureGlTest, TheGeneratedTexturesLoadThroughTheGameLoaders) {
     EXPECT_EQ(gTgaTextures[1].components, 4);
     ASSERT_EQ(LoadStartupTextures(), 1);
     for (GLuint name : gStartupTextures) EXPECT_NE(name, 0u);
-    EXPECT_TRUE(test_gl::RecordedBoxes().empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(TextureGlTest, OneMissingBitmapLoadsNoneAndMakesNoName) {
     // A copy of the textures folder without its last picture, made of links.
-    const fs::path root = fs::path(testing::TempDir()) / "bmp_all_or_nothing";
-    fs::remove_all(root);
+    test_support::ScratchDir scratch("bmp_all_or_nothing");
+    const fs::path& root = scratch.Path();
     fs::create_directories(root / "base" / "textures");
     const fs::path source = fs::absolute(VELLRUN_BASE_DIR) / "textures";
     for (int i = 0; i < TEXTURE_COUNT - 1; ++i) {
@@ -185,7 +174,7 @@ TEST_F(TextureGlTest, OneMissingBitmapLoadsNoneAndMakesNoName) {
         std::snprintf(name, sizeof name, "tex%02d.bmp", i);
         fs::create_symlink(source / name, root / "base" / "textures" / name);
     }
-    fs::current_path(root);
+    test_support::WorkingDirectory inScratch(root);
     GLuint before = 0;
     glGenTextures(1, &before);
     gTextures[7] = 12345;  // a value that must survive the failed load
@@ -197,15 +186,13 @@ TEST_F(TextureGlTest, OneMissingBitmapLoadsNoneAndMakesNoName) {
     glDeleteTextures(1, &after);
     glDeleteTextures(1, &before);
     EXPECT_EQ(LoadStartupTextures(), 1);  // the start-up pictures are all there
-    EXPECT_TRUE(test_gl::RecordedBoxes().empty()) << "a missing file shows no message";
-    fs::current_path(fs::path(VELLRUN_BASE_DIR).parent_path());
-    fs::remove_all(root);
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a missing file shows no message";
 }
 
 // The sky-box faces go up with glTexImage2D as they are, so their rows must be read unpadded too.
 TEST_F(TextureGlTest, SkyFacesOfOddWidthGoUpUprightAndUnpadded) {
-    const fs::path root = fs::path(testing::TempDir()) / "bmp_sky_face_rows";
-    fs::remove_all(root);
+    test_support::ScratchDir scratch("bmp_sky_face_rows");
+    const fs::path& root = scratch.Path();
     fs::create_directories(root / "base" / "textures");
     const fs::path source = fs::absolute(VELLRUN_BASE_DIR) / "textures";
     for (int i = 0; i < TEXTURE_COUNT; ++i) {
@@ -217,12 +204,12 @@ TEST_F(TextureGlTest, SkyFacesOfOddWidthGoUpUprightAndUnpadded) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 3; ++x)
             for (int c = 0; c < 3; ++c) face.At(x, y)[c] = ROWS[y][c] ? Shade(x) : 0;
-    WriteBytes((root / "base" / "textures" / "tex01.bmp").string(), EncodeBmp24(face));
-    fs::current_path(root);
+    test_support::WriteBytes((root / "base" / "textures" / "tex01.bmp").string(), EncodeBmp24(face));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // what a caller may have left
-    ASSERT_EQ(LoadBmpTextures(), 1);
-    fs::current_path(fs::path(VELLRUN_BASE_DIR).parent_path());
-    fs::remove_all(root);
+    {
+        test_support::WorkingDirectory inScratch(root);
+        ASSERT_EQ(LoadBmpTextures(), 1);
+    }
 
     glBindTexture(GL_TEXTURE_2D, gTextures[1]);
     GLint width = 0, minFilter = 0;
@@ -238,7 +225,7 @@ TEST_F(TextureGlTest, SkyFacesOfOddWidthGoUpUprightAndUnpadded) {
             for (int c = 0; c < 3; ++c)
                 EXPECT_EQ(got[c], ROWS[y][c] ? Shade(x) : 0) << "cell " << x << "," << y << " channel " << c;
         }
-    EXPECT_TRUE(test_gl::RecordedBoxes().empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(TextureGlTest, ReleaseForgetsTheNameSoASecondReleaseDeletesNothing) {
@@ -341,6 +328,41 @@ TEST_F(TextureGlTest, TheLoadingScreenShowsEachPictureAndTheNoticeOnlyOnTheSecon
     glClear(GL_COLOR_BUFFER_BIT);
     DrawLoadingScreen(2);
     EXPECT_EQ(LightPixels(0, 0, WIDTH, HEIGHT, 10), 0) << "any other stage draws nothing";
+}
+
+// The sky cube map, which no screen loads yet: six faces from the working folder, each on its own side
+// of the cube; a missing face is reported and the others still go up.
+TEST_F(TextureGlTest, SkyCubeMapTakesItsSixFacesFromTheWorkingFolder) {
+    const char* faces[6] = {"right.bmp", "left.bmp", "top.bmp", "bottom.bmp", "back.bmp", "front.bmp"};
+    test_support::ScratchDir scratch("sky_cube_map");
+    for (int face = 0; face < 6; ++face) {
+        RgbImage picture(8 << (face % 2), 8 << (face % 2));
+        for (size_t i = 0; i < picture.rgb.size(); i += 3) picture.rgb[i] = static_cast<unsigned char>(40 * face);
+        ASSERT_TRUE(test_support::WriteBytes(scratch.Path() / faces[face], EncodeBmp24(picture)));
+    }
+    {
+        test_support::WorkingDirectory inScratch(scratch.Path());
+        ASSERT_EQ(LoadSkyCubeMap(), 1);
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, gSkyCubeMap);
+    for (int face = 0; face < 6; ++face) {
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_TEXTURE_WIDTH, &width);
+        EXPECT_EQ(width, 8 << (face % 2)) << faces[face];
+        unsigned char texel[3] = {};
+        glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGB, GL_UNSIGNED_BYTE, texel);
+        EXPECT_EQ(texel[0], 40 * face) << faces[face];
+    }
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_CUBE_MAP));
+    glDeleteTextures(1, &gSkyCubeMap);
+
+    std::filesystem::remove(scratch.Path() / "top.bmp");
+    {
+        test_support::WorkingDirectory inScratch(scratch.Path());
+        EXPECT_EQ(LoadSkyCubeMap(), 0);
+    }
+    glDeleteTextures(1, &gSkyCubeMap);
+    gSkyCubeMap = 0;
 }
 
 }  // namespace

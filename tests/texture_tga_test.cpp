@@ -1,11 +1,11 @@
 // The TGA reader on files built in memory by the shared writer: what it takes, what it refuses.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "graphics/texture.h"
+#include "tests/test_support.h"
 #include "tools/formats/tga_writer.h"
 
 namespace {
@@ -127,14 +127,12 @@ TEST(TgaTextureObject, FailedLoadsLeaveTheObjectAsConstructed) {
     Texture texture;
     EXPECT_FALSE(texture.LoadTga(nullptr, 0));
     EXPECT_FALSE(texture.LoadTga("base/textures/no-such-file.tga", 0));
-    const std::string path = testing::TempDir() + "tga_bad_header.tga";
+    test_support::ScratchDir scratch("tga_bad_header");
+    const std::string path = scratch.File("bad_header.tga");
     TgaImage image(2, 2, 3);
     std::vector<unsigned char> file = EncodeTga(image);
     file[2] = 10;
-    FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
+    ASSERT_TRUE(test_support::WriteBytes(path, file));
     EXPECT_FALSE(texture.LoadTga(path.c_str(), 0));
     EXPECT_EQ(LoadTgaTexture(path.c_str()), 0u);
     EXPECT_EQ(texture.glName, TEXTURE_NO_NAME);
@@ -142,26 +140,21 @@ TEST(TgaTextureObject, FailedLoadsLeaveTheObjectAsConstructed) {
     EXPECT_EQ(texture.width, 0);
     EXPECT_EQ(texture.components, 0);
     EXPECT_EQ(texture.pixels, nullptr);
-    std::remove(path.c_str());
 }
 
 TEST(TgaTextureObject, WriteTgaProducesAFileTheReaderTakes) {
-    const std::string path = testing::TempDir() + "tga_written.tga";
+    test_support::ScratchDir scratch("tga_written");
+    const std::string path = scratch.File("written.tga");
     unsigned char rgb[6] = {10, 20, 30, 40, 50, 60};
     Texture writer;
     ASSERT_TRUE(writer.WriteTga(path.c_str(), 2, 1, rgb));
     EXPECT_EQ(rgb[0], 30);  // the caller's buffer is left in file order
-    FILE* in = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(in, nullptr);
-    std::vector<unsigned char> bytes(64);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
-    std::fclose(in);
+    const std::vector<unsigned char> bytes = test_support::ReadBytes(path);
     TgaPicture picture;
     ASSERT_TRUE(DecodeTga(bytes.data(), bytes.size(), &picture));
     EXPECT_EQ(picture.pixels[0], 10);
     EXPECT_EQ(picture.pixels[5], 60);
     EXPECT_FALSE(writer.WriteTga(path.c_str(), 0, 1, rgb));
-    std::remove(path.c_str());
 }
 
 }  // namespace

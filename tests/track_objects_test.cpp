@@ -2,8 +2,6 @@
 // world and what becomes of those when the world goes, and the two loops over the table.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include "race/race_world.h"
 #include "race/track_objects.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -44,19 +43,8 @@ std::vector<unsigned char> ReadBytes(const fs::path& path) {
 // A scratch folder that is the working directory for the test's lifetime.
 class TrackObjectFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        folder_ = fs::temp_directory_path() / ("vellrun-track-objects-" + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        fs::current_path(folder_);
-        gTrackObjectCount = 0;
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-        gTrackObjectCount = 0;
-    }
+    void SetUp() override { gTrackObjectCount = 0; }
+    void TearDown() override { gTrackObjectCount = 0; }
     static void WriteObjects(int track, const std::vector<unsigned char>& bytes) {
         fs::path folder = fs::path("base/maps") / std::to_string(track) / "points";
         fs::create_directories(folder);
@@ -66,8 +54,9 @@ protected:
         std::fclose(file);
     }
 
-    fs::path previous_;
-    fs::path folder_;
+    test_support::ScratchDir scratch{"track_objects"};
+    test_support::WorkingDirectory inScratch{scratch.Path()};
+    const fs::path& folder_ = scratch.Path();
 };
 
 TEST_F(TrackObjectFileTest, RecordsReadInFileOrderAndSaveBackByteForByteWhateverTheTrack) {

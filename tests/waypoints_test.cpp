@@ -1,8 +1,6 @@
 // The waypoint file: reading its records, the refused files, writing it back, and the pass rule.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "race/waypoints.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -18,18 +17,6 @@ namespace fs = std::filesystem;
 // A scratch folder that is the working directory for the test's lifetime.
 class WaypointFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        folder_ = fs::temp_directory_path() / ("vellrun-waypoints-" + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        fs::current_path(folder_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
-
     static void WriteBytes(int track, const std::vector<unsigned char>& bytes) {
         fs::path folder = fs::path("base/maps") / std::to_string(track) / "points";
         fs::create_directories(folder);
@@ -56,8 +43,9 @@ protected:
         return words;
     }
 
-    fs::path previous_;
-    fs::path folder_;
+    test_support::ScratchDir scratch{"waypoints"};
+    test_support::WorkingDirectory inScratch{scratch.Path()};
+    const fs::path& folder_ = scratch.Path();
 };
 
 TEST_F(WaypointFileTest, RecordsReadInFileOrderWithTheirStoredValues) {

@@ -16,7 +16,13 @@
 namespace {
 
 std::vector<std::string> gCalls;
-void RecordCall(const char* call) { gCalls.push_back(call); }
+void RecordCall(const char* call) {
+    if (std::string(call) != "DefWindowProcA") gCalls.push_back(call);
+}
+int gDefaultCalls = 0;
+void CountDefault(const char* call) {
+    if (std::string(call) == "DefWindowProcA") ++gDefaultCalls;
+}
 
 class WindowProcTest : public ::testing::Test {
 protected:
@@ -111,7 +117,7 @@ TEST_F(WindowProcTest, FullScreenSetsTheStartUpModeAgain) {
     EXPECT_FALSE(PlatformDisplayModeIsGameMode());
     MainWindowProc(nullptr, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
     EXPECT_TRUE(PlatformDisplayModeIsGameMode());
-    std::vector<std::string> expected = {"ChangeDisplaySettingsA(NULL)", "ChangeDisplaySettingsA"};
+    std::vector<std::string> expected = {"ChangeDisplaySettingsA(NULL)", "ChangeDisplaySettingsA", "SetWindowPos"};
     EXPECT_EQ(gCalls, expected);
     gScreenWidth = 800;
     gScreenHeight = 600;
@@ -161,9 +167,54 @@ TEST_F(WindowProcTest, CloseBecomesTheQuitMessage) {
     EXPECT_EQ(msg.wParam, 0u);
 }
 
-TEST_F(WindowProcTest, ScreenSaverIsRefused) {
-    EXPECT_EQ(MainWindowProc(nullptr, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
-    EXPECT_EQ(MainWindowProc(nullptr, WM_SYSCOMMAND, SC_MONITORPOWER, 0), 0);
+// The screen saver and monitor power-off never reach the default processing; other commands do.
+TEST_F(WindowProcTest, ScreenSaverAndMonitorPowerAreRefused) {
+    constexpr WPARAM SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020, SC_CLOSE = 0xF060;
+    struct Row {
+        WPARAM command;
+        int defaultCalls;
+    };
+    const Row rows[] = {{SC_SCREENSAVE, 0}, {SC_MONITORPOWER, 0}, {SC_MOVE, 1}, {SC_MINIMIZE, 1}, {SC_CLOSE, 1}};
+    SetPlatformTrace(CountDefault);
+    for (GameState state : {STATE_RACE, STATE_MAIN_MENU}) {
+        gGameState = state;
+        for (const Row& row : rows) {
+            gDefaultCalls = 0;
+            EXPECT_EQ(MainWindowProc(nullptr, WM_SYSCOMMAND, row.command, 0), 0);
+            EXPECT_EQ(gDefaultCalls, row.defaultCalls) << std::hex << row.command;
+        }
+    }
+    gGameState = STATE_MAIN_MENU;
+}
+
+// The mouse buttons are kept only in a race; the messages are consumed in every state.
+TEST_F(WindowProcTest, MouseButtonsAreKeptOnlyInARace) {
+    struct Row {
+        GameState state;
+        UINT message;
+        bool leftBefore, rightBefore;
+        bool leftAfter, rightAfter;
+    };
+    const Row rows[] = {
+        {STATE_RACE, WM_LBUTTONDOWN, false, false, true, false},
+        {STATE_RACE, WM_LBUTTONUP, true, true, false, true},
+        {STATE_RACE, WM_RBUTTONDOWN, false, false, false, true},
+        {STATE_RACE, WM_RBUTTONUP, true, true, true, false},
+        {STATE_PAUSE, WM_LBUTTONDOWN, false, false, false, false},
+        {STATE_MAIN_MENU, WM_LBUTTONUP, true, true, true, true},
+        {STATE_GARAGE, WM_RBUTTONDOWN, false, false, false, false},
+        {STATE_OPTIONS, WM_RBUTTONUP, true, true, true, true},
+    };
+    for (const Row& row : rows) {
+        gGameState = row.state;
+        gLeftButtonDown = row.leftBefore;
+        gRightButtonDown = row.rightBefore;
+        EXPECT_EQ(MainWindowProc(nullptr, row.message, 0, MAKELPARAM(10, 10)), 0);
+        EXPECT_EQ(gLeftButtonDown, row.leftAfter) << row.state << " " << row.message;
+        EXPECT_EQ(gRightButtonDown, row.rightAfter) << row.state << " " << row.message;
+    }
+    gLeftButtonDown = gRightButtonDown = false;
+    gGameState = STATE_MAIN_MENU;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // the gear clunk, the waypoint chime and the menu clicks, as 16-bit mono WAV files.
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 

@@ -4,12 +4,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/game_process.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -30,8 +29,7 @@ uint16_t U16(const std::vector<unsigned char>& b, size_t at) { return static_cas
 
 Recording ReadRecording(const std::filesystem::path& path) {
     Recording out;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> b = test_support::ReadBytes(path);
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return out;
     size_t at = 12;
     int channels = 0, bits = 0, code = 0;
@@ -97,12 +95,12 @@ TEST(AudioEndToEnd, MenuMusicFadesInAfterTheLoadingScreens) {
     GameProcess game("audio");
     // 800x600, 32-bit colour, 24-bit depth, sound on, music on.
     const unsigned char settings[24] = {1, 0, 0, 0, 32, 0, 0, 0, 24, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0};
-    std::ofstream(game.Dir() / "base" / "menu.inf", std::ios::binary)
-        .write(reinterpret_cast<const char*>(settings), sizeof settings);
+    ASSERT_TRUE(test_support::WriteBytes(game.Dir() / "base" / "menu.inf",
+                                         std::vector<unsigned char>(settings, settings + sizeof settings)));
     const std::filesystem::path output = game.Dir() / "mix.wav";
     const std::filesystem::path config = game.Dir() / "alsoft.conf";
-    std::ofstream(config) << "[general]\nsample-type = float32\nchannels = stereo\nfrequency = 44100\n"
-                          << "[wave]\nfile = " << output.string() << "\n";
+    ASSERT_TRUE(test_support::WriteText(config, "[general]\nsample-type = float32\nchannels = stereo\n"
+                                                "frequency = 44100\n[wave]\nfile = " + output.string() + "\n"));
     ASSERT_TRUE(game.Start({"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config.string()}));
 
     // Loading takes at least 8 s of frame time and the fade keeps the music silent 3.75 s more; under

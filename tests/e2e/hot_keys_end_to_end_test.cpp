@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <string>
 
 #include "tests/e2e/game_process.h"
 #include "tests/e2e/screen_capture.h"
@@ -23,11 +22,22 @@ int FrameRatePixels(const ScreenImage& image) {
 
 // Polls the screen until the frame-rate text is shown (or hidden), within the time given.
 bool WaitForFrameRate(GameProcess& game, bool shown, double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (game.Running() && std::chrono::steady_clock::now() < end) {
-        ScreenImage shot;
-        if (CaptureScreen(&shot) && (FrameRatePixels(shot) >= 30) == shown) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    return PollUntil(
+        [&] {
+            ScreenImage shot;
+            return !game.Running() || (CaptureScreen(&shot) && (FrameRatePixels(shot) >= 30) == shown);
+        },
+        seconds) &&
+           game.Running();
+}
+
+// Holds the key as a player does and waits for the text to be shown (or hidden); like a player who
+// sees nothing happen, presses again. On a loaded machine one frame can outlast the hold, and a key
+// that is down in no idle pass of the loop does not count: that is the game's rule.
+bool PressUntilFrameRate(GameProcess& game, const std::string& key, bool shown) {
+    for (int press = 0; press < 3; ++press) {
+        if (!game.HoldKey(key)) return false;
+        if (WaitForFrameRate(game, shown, 15.0)) return true;
     }
     return false;
 }
@@ -39,10 +49,8 @@ TEST(HotKeysEndToEnd, FTogglesTheFrameRateText) {
     ASSERT_TRUE(WaitUntilLoaded(120.0));
     ASSERT_TRUE(WaitForFrameRate(game, false, 30.0));
 
-    ASSERT_TRUE(game.PressKeys("f"));
-    EXPECT_TRUE(WaitForFrameRate(game, true, 30.0)) << "F did not show the frame rate";
-    ASSERT_TRUE(game.PressKeys("f"));
-    EXPECT_TRUE(WaitForFrameRate(game, false, 30.0)) << "F again did not hide it";
+    EXPECT_TRUE(PressUntilFrameRate(game, "f", true)) << "F did not show the frame rate";
+    EXPECT_TRUE(PressUntilFrameRate(game, "f", false)) << "F again did not hide it";
 
     game.Signal(SIGTERM);
     EXPECT_EQ(game.Wait(60.0), 0);

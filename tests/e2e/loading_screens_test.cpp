@@ -1,10 +1,6 @@
 // The real game shows the title picture first, then the second picture with the loading notice.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
-
 #include "tests/e2e/game_process.h"
 #include "tests/e2e/screen_capture.h"
 

@@ -1,16 +1,12 @@
 // Reads the whole X screen with xwd, for end-to-end tests that look at what the game shows.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/e2e/game_process.h"
 
 struct ScreenImage {
     int width = 0;
@@ -21,8 +17,9 @@ struct ScreenImage {
 };
 
 namespace screen_capture_detail {
-inline uint32_t Big32(const std::vector<unsigned char>& b, size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | uint32_t(b[at + 3]);
+inline uint32_t Big32(const std::string& b, size_t at) {
+    auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(b[i])); };
+    return (byte(at) << 24) | (byte(at + 1) << 16) | (byte(at + 2) << 8) | byte(at + 3);
 }
 inline int MaskShift(uint32_t mask) {
     int shift = 0;
@@ -37,17 +34,7 @@ inline int MaskShift(uint32_t mask) {
 // Captures the root window of $DISPLAY; false when xwd fails or gives a format this reader does not know.
 inline bool CaptureScreen(ScreenImage* image) {
     using namespace screen_capture_detail;
-    std::string path = "/tmp/vellrun_capture_" + std::to_string(getpid()) + ".xwd";
-    std::string command = "xwd -root -silent -out " + path + " 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return false;
-    std::vector<unsigned char> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        unsigned char buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(file);
-    }
-    std::remove(path.c_str());
+    const std::string bytes = CommandOutput("xwd -root -silent 2>/dev/null");  // straight from the pipe, no file
     if (bytes.size() < 100) return false;
     uint32_t headerSize = Big32(bytes, 0);
     uint32_t width = Big32(bytes, 16), height = Big32(bytes, 20);
@@ -63,7 +50,8 @@ inline bool CaptureScreen(ScreenImage* image) {
     image->rgb.resize(size_t(width) * height * 3);
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
-            const unsigned char* p = &bytes[start + size_t(y) * bytesPerLine + size_t(x) * 4];
+            const unsigned char* p =
+                reinterpret_cast<const unsigned char*>(bytes.data()) + start + size_t(y) * bytesPerLine + size_t(x) * 4;
             uint32_t v = byteOrder ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
                                    : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
             unsigned char* out = &image->rgb[(size_t(y) * width + x) * 3];
@@ -91,13 +79,12 @@ inline int LoadingNoticePixels(const ScreenImage& image) {
 // Polls the screen until the test holds, within the time given.
 template <typename Test>
 bool WaitForScreen(Test test, double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        ScreenImage shot;
-        if (CaptureScreen(&shot) && test(shot)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    return PollUntil(
+        [&test] {
+            ScreenImage shot;
+            return CaptureScreen(&shot) && test(shot);
+        },
+        seconds);
 }
 
 // Waits until the loading notice has come and gone, which is when the game has loaded its data.
