@@ -24,6 +24,7 @@
 #include "race/race_start.h"
 #include "tests/race_fixture.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ GLuint SolidTexture(unsigned char r, unsigned char g, unsigned char b) {
 
 // An upright quad x0..x1 by y0..y1 at depth z, facing +z, in one group whose material shows texture.
 void AddQuad(Ms3dModelData& data, float x0, float x1, float y0, float y1, float z) {
-    using race_test::Vertex;
-    race_test::AddTriangle(data, Vertex(x0, y0, z), Vertex(x1, y0, z), Vertex(x1, y1, z));
-    race_test::AddTriangle(data, Vertex(x0, y0, z), Vertex(x1, y1, z), Vertex(x0, y1, z));
+    using test_support::VertexAt;
+    race_test::AddTriangle(data, VertexAt(x0, y0, z), VertexAt(x1, y0, z), VertexAt(x1, y1, z));
+    race_test::AddTriangle(data, VertexAt(x0, y0, z), VertexAt(x1, y1, z), VertexAt(x0, y1, z));
     for (size_t t = data.triangles.size() - 2; t < data.triangles.size(); ++t)
         for (auto& normal : data.triangles[t].normals) {
             normal[0] = normal[1] = 0.0f;
@@ -107,7 +108,6 @@ void ExpectColour(const Rgb& got, int r, int g, int b, const char* where) {
 class CarDrawingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousBox = SetMessageBoxHandler(test_gl::RecordBox);
         ClearExtensionStringOverride();
         ResetGlExtensions();
         gDepthBits = 24;
@@ -149,7 +149,6 @@ protected:
         gMenuClock = saved.menuClock;
         gShaderLights = saved.lights;
         DestroyRenderWindow();
-        SetMessageBoxHandler(previousBox);
         ResetPlatformMessages();
     }
 
@@ -192,7 +191,7 @@ protected:
         }
     }
 
-    MessageBoxHandler previousBox = nullptr;
+    test_support::BoxRecorder boxes;
     GLuint savedTextures[TEXTURE_COUNT];
     struct Saved {
         GameState state;

@@ -33,7 +33,6 @@ protected:
         // The race frame draws with the renderer's programs and textures: the real start-up, on the
         // generated data.
         for (const char* folder : {"shaders", "effects", "textures"}) scratch.LinkGenerated(folder);
-        previousBox = SetMessageBoxHandler(test_gl::RecordBox);
         ClearExtensionStringOverride();
         ResetGlExtensions();
         gResolutionIndex = 1;
@@ -63,7 +62,6 @@ protected:
         for (GLuint& name : gTextures) name = 0;
         ResetFrameDriver();
         DestroyRenderWindow();
-        SetMessageBoxHandler(previousBox);
         ResetPlatformMessages();
         SetClockSource(oldClock);
         gMusicOn = saved.musicOn;
@@ -78,7 +76,7 @@ protected:
     }
 
     race_test::ScratchWorkingDir scratch{"frame_driver"};
-    MessageBoxHandler previousBox = nullptr;
+    test_support::BoxRecorder boxes;
     ClockSource oldClock = nullptr;
     struct Saved {
         bool musicOn, soundOn;
