@@ -20,8 +20,10 @@
 #include "race/car_assets.h"
 #include "race/car_drawing.h"
 #include "race/car_effects.h"
+#include "race/race_hud.h"
 #include "race/race_start.h"
 #include "race/race_world.h"
+#include "race/start_countdown.h"
 
 float gFrameStep = 0.0f;
 float gFrameClock = 0.0f;
@@ -159,15 +161,20 @@ void RunRaceFrame() {
     UpdateAndDrawCarEffects();
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
+    DrawWaypointMarker();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
     if (gTrackLampModel) gTrackLampModel->DrawLampGlows();
     glEnable(GL_FOG);
     glEnable(GL_TEXTURE_2D);
 
     PostProcessScene();
+    DrawRaceHud();
 
     // The race advances after the frame is drawn; below about 15 frames per second it stands still
     // rather than take steps too long for the physics.
     if (gFrameStep < RACE_UPDATE_MAX_STEP) UpdateRace();
+    if (CountdownRuns()) DrawStartCountdown();
 }
 
 void RunMenuFrame() {

@@ -1,8 +1,6 @@
 // The cars' particle effects: wheel dust and exhaust smoke and flame.
 #include "race/car_effects.h"
 
-#include <cmath>
-
 #include "app/frame.h"
 #include "graphics/math.h"
 #include "graphics/particles.h"
@@ -18,13 +16,8 @@ const PipeEnds PIPE_ENDS[CAR_BODY_SHAPES] = {
 
 namespace {
 
-// Divides by the length, taken as 0 below a squared length of 1e-6; a vector of length 0 stays zero.
-neV3 UnitOrZero(const neV3& v) {
-    const float lengthSq = v.x * v.x + v.y * v.y + v.z * v.z;
-    if (lengthSq < EFFECT_MIN_LENGTH_SQ) return neV3::Make(0.0f, 0.0f, 0.0f);
-    const float length = std::sqrt(lengthSq);
-    return neV3::Make(v.x / length, v.y / length, v.z / length);
-}
+// The kit's normalisation: a vector shorter than its smallest length becomes zero.
+neV3 UnitOrZero(neV3 v) { return v.Normalize(); }
 
 neV3 Scaled(const neV3& v, float factor) { return neV3::Make(v.x * factor, v.y * factor, v.z * factor); }
 

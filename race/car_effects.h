@@ -13,7 +13,6 @@ constexpr float DUST_POINT_X = 2.0f;          // front dust points at +x, rear o
 constexpr float DUST_POINT_SIDE = 1.1f;
 constexpr float DUST_BASE_SPEED = 100.0f;     // against the car's motion
 constexpr float EXHAUST_BASE_SPEED = 120.0f;  // out of the rear of the car
-constexpr float EFFECT_MIN_LENGTH_SQ = 0.000001f;  // shorter vectors normalise to zero, as the kit does
 constexpr int SMOKE_TEXTURE = 4;  // entries of gTgaTextures: the dust and smoke puff, the flame
 constexpr int FIRE_TEXTURE = 5;
 

@@ -3,6 +3,8 @@
 
 #include "audio/sound_effect.h"
 
+float gSpeedometer = 0.0f;
+float gDriftScore = 0.0f;
 int gPlayerPlace = 0;
 RaceClock gBestLapTime = {0, 0, 0.0f};
 
