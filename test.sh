@@ -5,7 +5,9 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELLRUN_SANITIZE=ON
 cmake --build build-test -j"$(nproc)"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# The leak checker's walk over dynamically loaded libraries' thread-local blocks trips over
+# blocks that glibc has not filled in yet (Mesa's, under load) and crashes its tracer: skip that walk.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ALSOFT_DRIVERS=null

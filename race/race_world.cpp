@@ -23,13 +23,6 @@ const SimMaterial SIM_MATERIALS[SIM_MATERIAL_ROWS] = {
     {4, 0.0f, 0.1f}, {7, 1.0f, 0.1f}, {8, 0.5f, 0.1f}, {9, 0.5f, 0.1f},
 };
 
-const neV3 START_GRID_POSITIONS[START_GRID_POINT_COUNT] = {
-    {-127.0f, -7.4f, 125.0f, 0.0f}, {-130.0f, -5.5f, 77.0f, 0.0f}, {-130.0f, -4.5f, 77.0f, 0.0f},
-    {-230.0f, -7.4f, 125.0f, 0.0f}, {-268.0f, -6.0f, -198.0f, 0.0f}, {-260.0f, -5.1f, 87.0f, 0.0f},
-};
-
-const int TRACK_GRID_POINTS[GRID_TRACK_COUNT] = {1, 2, 3, 4, 5, 6, 1, 2, 3, 1, 5, 3, 4, 2, 6};
-
 neSimulator* gSimulator = nullptr;
 RaceClock gRaceTime = {0, 0, 0.0f};
 RaceClock gLapTime = {0, 0, 0.0f};
@@ -62,12 +55,6 @@ void AdvanceRaceClock(RaceClock& clock, float frameStep) {
         clock.seconds = 0;
         ++clock.minutes;
     }
-}
-
-neV3 StartGridPosition(int track) {
-    if (track < 1) track = 1;
-    if (track > GRID_TRACK_COUNT) track = GRID_TRACK_COUNT;
-    return START_GRID_POSITIONS[TRACK_GRID_POINTS[track - 1] - 1];
 }
 
 namespace {

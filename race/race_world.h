@@ -2,6 +2,7 @@
 #pragma once
 
 #include "physics/tokamak.h"
+#include "race/start_grid.h"
 
 class MeshModel;
 
@@ -11,9 +12,6 @@ struct RaceClock {
     float hundredths;
 };
 
-constexpr int GRID_TRACK_COUNT = 15;  // tracks with a start grid point; others take the nearest
-constexpr int START_GRID_POINT_COUNT = 6;
-constexpr float START_GRID_SPACING = 4.5f;
 constexpr float PHYSICS_TIME_SCALE = 0.028f;  // simulated seconds per unit of the frame step
 constexpr int PHYSICS_SUBSTEPS = 4;
 constexpr int SIM_MATERIAL_ROWS = 8;
@@ -26,8 +24,6 @@ struct SimMaterial {
 
 extern const neV3 SIM_GRAVITY;
 extern const SimMaterial SIM_MATERIALS[SIM_MATERIAL_ROWS];
-extern const neV3 START_GRID_POSITIONS[START_GRID_POINT_COUNT];  // slot 0's place, grid points 1..6
-extern const int TRACK_GRID_POINTS[GRID_TRACK_COUNT];            // grid point of tracks 1..15
 
 extern neSimulator* gSimulator;  // the running race's world; null when no race is set up
 extern RaceClock gRaceTime;      // time since the start of the race
@@ -41,8 +37,6 @@ neSimulatorSizeInfo RaceSimulatorSizeInfo();
 // Adds a frame step of hundredths; the excess over 100 is dropped, not carried.
 void AdvanceRaceClock(RaceClock& clock, float frameStep);
 
-// Slot 0's start position on a track; a track outside 1..15 is clamped into it.
-neV3 StartGridPosition(int track);
 
 // Makes a new world with the four cars on the track's grid and the terrain from gTrackCollisionModel.
 // A world left from an earlier race is destroyed first. False, with no world, when the kit fails.

@@ -12,3 +12,6 @@ bool GenerateTextures(const std::string& baseDir);  // base/textures/tex00..50.b
 bool GenerateEffects(const std::string& baseDir);   // base/effects/*.eff
 bool GenerateTestTrack(const std::string& baseDir);  // base/maps/test/map.ms3d, for tests and benchmarks
 bool GenerateVideo(const std::string& baseDir);      // base/video/intro.avi
+bool GenerateTracks(const std::string& baseDir);     // base/maps/1..15/: models, waypoints, pictures
+bool GenerateCars(const std::string& baseDir);       // base/cars/1..18/: body and wheel models, pictures
+bool GenerateGarage(const std::string& baseDir);     // base/garage/: the room, its lamps, pictures

@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
     ok &= GenerateEffects(base);
     ok &= GenerateTestTrack(base);
     ok &= GenerateVideo(base);
+    ok &= GenerateTracks(base);
+    ok &= GenerateCars(base);
+    ok &= GenerateGarage(base);
     if (!ok) {
         std::fprintf(stderr, "vellrun_datagen: could not write every file under %s\n", base.c_str());
         return 1;

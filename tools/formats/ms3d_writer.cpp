@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "tools/formats/output_file.h"
 
@@ -12,16 +13,17 @@ const size_t NAME_FIELD = 32;
 const size_t FILE_FIELD = 128;
 const size_t MAX_COUNT = 65535;
 
+// Writes little-endian values into a buffer sized beforehand for exactly what goes into it.
 class ByteSink {
 public:
-    explicit ByteSink(std::vector<unsigned char>& out) : mOut(out) {}
-    void U8(uint8_t v) { mOut.push_back(v); }
+    explicit ByteSink(size_t size) : mBytes(size, 0) {}
+    void U8(uint8_t v) { mBytes[mAt++] = v; }
     void U16(uint16_t v) {
-        mOut.push_back(static_cast<unsigned char>(v & 0xFF));
-        mOut.push_back(static_cast<unsigned char>(v >> 8));
+        mBytes[mAt++] = static_cast<unsigned char>(v & 0xFF);
+        mBytes[mAt++] = static_cast<unsigned char>(v >> 8);
     }
     void U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) mOut.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i) mBytes[mAt++] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
     }
     void F32(float v) {
         uint32_t bits;
@@ -31,15 +33,19 @@ public:
     void Floats(const float* v, int n) {
         for (int i = 0; i < n; ++i) F32(v[i]);
     }
-    // A fixed-size field: the bytes given, cut to the field, the rest zeros.
+    // A fixed-size field: the bytes given, cut to the field, the rest zeros (already there).
     void Field(const std::string& text, size_t size) {
-        for (size_t i = 0; i < size; ++i) U8(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+        const size_t used = text.size() < size ? text.size() : size;
+        if (used > 0) std::memcpy(&mBytes[mAt], text.data(), used);
+        mAt += size;
     }
     // A name that always keeps its terminating zero.
     void Name(const std::string& text) { Field(text.substr(0, NAME_FIELD - 1), NAME_FIELD); }
+    std::vector<unsigned char> Take() { return std::move(mBytes); }
 
 private:
-    std::vector<unsigned char>& mOut;
+    std::vector<unsigned char> mBytes;
+    size_t mAt = 0;
 };
 
 uint16_t Count(size_t n) { return static_cast<uint16_t>(n > MAX_COUNT ? MAX_COUNT : n); }
@@ -85,9 +91,10 @@ std::vector<unsigned char> WriteMs3d(const Ms3dModelData& model) {
         for (uint16_t v : model.triangles[i].vertexIndices)
             if (v < vertexCount) ++references[v];
 
-    std::vector<unsigned char> bytes;
-    bytes.reserve(14 + vertexCount * 15 + triangleCount * 70 + materialCount * 361 + 64);
-    ByteSink out(bytes);
+    // Header, four counts, the records, and the empty animation section at the end.
+    size_t size = 14 + 8 + vertexCount * 15 + triangleCount * 70 + materialCount * 361 + 14;
+    for (size_t g = 0; g < groupCount; ++g) size += 36 + 2 * Count(model.groups[g].triangleIndices.size());
+    ByteSink out(size);
     out.Field("MS3D000000", 10);
     out.U32(static_cast<uint32_t>(model.version));
 
@@ -143,7 +150,7 @@ std::vector<unsigned char> WriteMs3d(const Ms3dModelData& model) {
     out.F32(0.0f);
     out.U32(30);
     out.U16(0);
-    return bytes;
+    return out.Take();
 }
 
 std::string Ms3dModelProblem(const Ms3dModelData& model) {
