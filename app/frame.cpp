@@ -20,6 +20,7 @@
 #include "race/car_assets.h"
 #include "race/car_drawing.h"
 #include "race/car_effects.h"
+#include "race/chase_camera.h"
 #include "race/race_hud.h"
 #include "race/race_start.h"
 #include "race/race_world.h"
@@ -144,6 +145,7 @@ void RunRaceFrame() {
     glDisable(GL_FOG);
 
     gl::UseProgramObjectARB(gLightProgram);
+    UpdateChaseCamera(0);  // the view, the viewer for the lighting, the listener and the car sounds
     glLightfv(GL_LIGHT1, GL_POSITION, gRaceLightPosition);
     SelectNearestLamps();
     SetRaceMaterial();

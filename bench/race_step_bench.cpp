@@ -1,4 +1,5 @@
-// Cost of one race step (four cars, four simulator steps, probes and force model) and of the terrain.
+// Cost of the physics of one race step (four cars, four simulator steps, probes and force model, with
+// the inputs set here rather than by the drivers) and of building the terrain.
 #include <benchmark/benchmark.h>
 
 #include "app/frame.h"
@@ -24,14 +25,14 @@ void PrepareRace(MeshModel* model) {
 // Settled cars rolling gently, so every probe meets the road and every wheel works.
 void RunSteps(benchmark::State& state) {
     gFrameStep = 1.0f;
-    for (int i = 0; i < 100; ++i) UpdateRace();
+    for (int i = 0; i < 100; ++i) StepRaceWorld();
     int step = 0;
     for (auto _ : state) {
         for (Car& car : gCars) {
             car.driveForce = (step / 200) % 2 ? -20.0f : 20.0f;  // back and forth, staying on the grid
             car.steer = 0.1f;
         }
-        UpdateRace();
+        StepRaceWorld();
         ++step;
     }
     state.counters["triangles"] = static_cast<double>(gSimulator->GetTerrainTriangleCount());
@@ -77,7 +78,7 @@ void BM_RaceStepFastCarsAtTheSlowestFrames(benchmark::State& state) {
     neTriangleMesh mesh = grid.Mesh();
     gSimulator->SetTerrainMesh(&mesh);
     gFrameStep = 1.0f;
-    for (int i = 0; i < 100; ++i) UpdateRace();
+    for (int i = 0; i < 100; ++i) StepRaceWorld();
     neV3 start[RACE_CAR_COUNT];
     for (int i = 0; i < RACE_CAR_COUNT; ++i) start[i] = gCars[i].body->GetPos();
     gFrameStep = 6.49f;
@@ -88,7 +89,7 @@ void BM_RaceStepFastCarsAtTheSlowestFrames(benchmark::State& state) {
                 gCars[i].body->SetPos(start[i]);
                 gCars[i].body->SetVelocity(neV3::Make(40, 0, 0));
             }
-        UpdateRace();
+        StepRaceWorld();
         ++step;
     }
     DestroyRaceWorld();

@@ -46,7 +46,7 @@ void BM_RaceStepThroughAWallHit(benchmark::State& state) {
     neTriangleMesh mesh = track.Mesh();
     gSimulator->SetTerrainMesh(&mesh);
     gFrameStep = 1.0f;
-    for (int i = 0; i < 30; ++i) UpdateRace();
+    for (int i = 0; i < 30; ++i) StepRaceWorld();
     neT3 settled[RACE_CAR_COUNT];
     for (int i = 0; i < RACE_CAR_COUNT; ++i) settled[i] = gCars[i].body->GetTransform();
     const float degrees = 3.14159265f / 180.0f;
@@ -67,7 +67,7 @@ void BM_RaceStepThroughAWallHit(benchmark::State& state) {
                 body->SetAngularVelocity(neV3::Make(0, 0, 0));
             }
         }
-        UpdateRace();
+        StepRaceWorld();
         ++step;
     }
     state.counters["steps per hit"] = cycle;

@@ -10,6 +10,9 @@ static_assert(CAR_MODEL_COUNT == CAR_COUNT, "the career's cars are the car model
 
 CarSpec gCarSpecs[CAR_MODEL_COUNT];
 CarModelPair gCarModels[CAR_MODEL_COUNT];
+float gCarPower = 0.0f;
+float gCarSpeed = 0.0f;
+float gCarSuspension = 0.0f;
 
 namespace {
 

@@ -23,6 +23,10 @@ struct CarModelPair {
 
 extern CarSpec gCarSpecs[CAR_MODEL_COUNT];        // filled by InitCarSpecs, fixed afterwards
 extern CarModelPair gCarModels[CAR_MODEL_COUNT];  // null until LoadCarModels
+// The ratings of the player's car with its bought packages, set by the garage and the race choice.
+extern float gCarPower;  // scales the engine force of the player's and the computer cars alike
+extern float gCarSpeed;
+extern float gCarSuspension;
 
 // "base/cars/<folder>/<file>".
 void CarFilePath(int folder, const char* file, char* path, int capacity);

@@ -69,6 +69,7 @@ void ResetRaceValues() {
     gLapTime = {0, 0, 0.0f};
     gBestLapTime = {0, 0, 0.0f};
     gNewCarOpened = false;
+    ResetPlayerControl();
 }
 
 }  // namespace

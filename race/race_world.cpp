@@ -104,6 +104,12 @@ bool SetUpRace(int track) {
         car.lap = 0;
         car.driveForce = 0.0f;
         car.steer = 0.0f;
+        // A driver's escape or reverse gear left from the last race would act on the start line.
+        car.aiStuckTimer = 0.0f;
+        car.aiReverseTimer = 0.0f;
+        car.aiReversing = false;
+        car.reverseEngaged = false;
+        car.brakeHeld = false;
         if (gSoundOn) {
             StartSilently(gEngineSounds[i]);
             if (i == 0) StartSilently(gEngineCoastSound);
@@ -156,6 +162,11 @@ void UpdateRace() {
     }
     gCars[0].UpdatePlayer(gFrameStep);
     for (int i = 1; i < RACE_CAR_COUNT; ++i) gCars[i].UpdateAI(gFrameStep);
+    StepRaceWorld();
+}
+
+void StepRaceWorld() {
+    if (!gSimulator) return;
     for (Car& car : gCars) {
         if (!car.body) continue;
         const neM3 r = car.body->GetTransform().rot;

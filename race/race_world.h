@@ -47,5 +47,8 @@ void BuildTerrainMesh(neSimulator* simulator, const MeshModel* model);
 // One race step of gFrameStep: clocks, drivers, front-wheel headings, four simulator steps.
 // Does nothing without a world.
 void UpdateRace();
+// The race step after the drivers: front-wheel headings from the steering, then four simulator
+// steps of gFrameStep. Tests and benchmarks that set the cars' inputs themselves step with this.
+void StepRaceWorld();
 // Frees the world with every body and clears gSimulator, the cars' and the track objects' body pointers.
 void DestroyRaceWorld();

@@ -37,7 +37,7 @@ protected:
     }
     void Run(int steps, float frameStep) {
         gFrameStep = frameStep;
-        for (int i = 0; i < steps; ++i) UpdateRace();
+        for (int i = 0; i < steps; ++i) StepRaceWorld();
     }
     static float Upright(const Car& car) { return car.body->GetRotationM3()[1].y; }
 };
@@ -98,7 +98,7 @@ TEST_F(CarIntegrationTest, DriveForceAcceleratesACarAlongPlusX) {
     gFrameStep = 1.0f;
     for (int i = 0; i < 100; ++i) {
         gCars[0].driveForce = 150;
-        UpdateRace();
+        StepRaceWorld();
         for (int k = 0; k < PHYSICS_SUBSTEPS; ++k) {
             float s = std::fabs(expected);
             float drag = s >= CREEP_SPEED ? AIR_DRAG * s * s + ROLLING_DRAG * s : CREEP_DRAG * s * s;
@@ -132,7 +132,7 @@ TEST_F(CarIntegrationTest, PositiveSteerTurnsLeftAndNegativeRight) {
             gCars[row.slot].driveForce = 120;
             gCars[row.slot].steer = row.steer;
         }
-        UpdateRace();
+        StepRaceWorld();
     }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.slot);
@@ -159,7 +159,7 @@ TEST_F(CarIntegrationTest, ACarDrivenIntoAWallStopsAtItAtTheLowestRaceFrameRate)
         gFrameStep = lowest;
         for (int i = 0; i < 400; ++i) {
             gCars[0].driveForce = 140 * 1.15f;  // the player's first-gear force
-            UpdateRace();
+            StepRaceWorld();
             neV3 p = gCars[0].body->GetPos();
             furthest = std::fmax(furthest, p.x + CAR_HALF_LENGTH);
             fastest = std::fmax(fastest, gCars[0].body->GetVelocity().x);
@@ -216,7 +216,7 @@ TEST_F(CarIntegrationTest, ACarSlidingIntoAThinWallStaysOnItsSideAtTheLowestRace
         float nearest = 1e9f;
         gFrameStep = 6.49f;
         for (int i = 0; i < 100; ++i) {
-            UpdateRace();
+            StepRaceWorld();
             nearest = std::fmin(nearest, car.body->GetPos().z);
         }
         EXPECT_GT(nearest, 110.0f);                    // the centre never got past the wall

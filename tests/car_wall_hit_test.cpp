@@ -108,7 +108,7 @@ protected:
         gCars[0].body->SetRotation(Yaw(heading));
         gCars[0].body->SetPos(neV3::Make(WALL_X - 20, ROAD_Y + RIDE_HEIGHT, START_Z));
         gFrameStep = 1.0f;
-        for (int i = 0; i < 30; ++i) UpdateRace();
+        for (int i = 0; i < 30; ++i) StepRaceWorld();
     }
     // Race steps covering about two simulated seconds at the frame step.
     static int StepsForTwoSeconds(float frameStep) {
@@ -147,7 +147,7 @@ TEST_F(CarWallHitTest, ACarHittingAOneQuadWallStopsAtItWithoutTunnellingOrSpinni
                 float past = -1e9f, spin = 0, rebound = 0;
                 gFrameStep = frameStep;
                 for (int i = 0; i < StepsForTwoSeconds(frameStep); ++i) {
-                    UpdateRace();
+                    StepRaceWorld();
                     past = std::fmax(past, PastTheWall(car, wallHeight));
                     spin = std::fmax(spin, std::fabs(car.body->GetAngularVelocity().y));
                     rebound = std::fmax(rebound, -car.body->GetVelocity().x);
@@ -197,7 +197,7 @@ TEST_F(CarWallHitTest, TwoCarsClosingAt80MeetAndDoNotPass) {
             gFrameStep = frameStep;
             const int steps = StepsForTwoSeconds(frameStep) / 2;
             for (int i = 0; i < steps; ++i) {
-                UpdateRace();
+                StepRaceWorld();
                 nearest = std::fmin(nearest, other.body->GetPos().x - car.body->GetPos().x);
             }
             EXPECT_GT(nearest, row.contactGap - 0.1f);  // never into each other, never past
@@ -216,7 +216,7 @@ TEST_F(CarWallHitTest, OnAGeneratedTrackCarsSettleAndItsThinWallsHold) {
     gSimulator->SetTerrainMesh(&mesh);
     ASSERT_GT(gSimulator->GetTerrainTriangleCount(), 40000);
     gFrameStep = 1.0f;
-    for (int i = 0; i < 200; ++i) UpdateRace();
+    for (int i = 0; i < 200; ++i) StepRaceWorld();
     for (const Car& car : gCars) {
         EXPECT_NEAR(car.wheelLift[0], 0.80f, 0.01f) << car.slot;
         EXPECT_NEAR(car.wheelLift[2], 0.833f, 0.01f) << car.slot;
@@ -229,7 +229,7 @@ TEST_F(CarWallHitTest, OnAGeneratedTrackCarsSettleAndItsThinWallsHold) {
     float left = 1e9f, right = -1e9f;
     gFrameStep = 6.49f;
     for (int i = 0; i < 10; ++i) {
-        UpdateRace();
+        StepRaceWorld();
         for (int corner = 0; corner < 4; ++corner) {
             const neV3 side = neV3::Make(corner & 1 ? 3.0f : -3.0f, 0.3f - 0.5f, corner & 2 ? 1.3f : -1.3f);
             left = std::fmin(left, (gCars[0].body->GetTransform() * side).z);
@@ -300,7 +300,7 @@ TEST_F(CarWallCrashSoundTest, AGlancingHitThatSpinsThePlayersCarPlaysACrash) {
         float momentum = 0;
         gFrameStep = frameStep;
         for (int i = 0; i < StepsForTwoSeconds(frameStep) / 2; ++i) {
-            UpdateRace();
+            StepRaceWorld();
             momentum = std::fmax(momentum, VectorLength(car.body->GetAngularMomentum()));
         }
         gSoundOn = false;

@@ -1,5 +1,5 @@
-// The frame driver's work around a race: the assets of the frame that ends the loading phase, and
-// the race step behind its frame-step limit.
+// The frame driver's work around a race: the assets of the frame that ends the loading phase, the
+// chase view and the standings of every race frame, and the race step behind its frame-step limit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,12 +12,15 @@
 #include "graphics/gl_extensions.h"
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
+#include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "platform/platform_hooks.h"
 #include "race/car.h"
 #include "race/car_assets.h"
+#include "race/chase_camera.h"
 #include "race/race_state.h"
 #include "race/race_world.h"
+#include "race/standings.h"
 #include "tests/race_fixture.h"
 #include "tests/renderer_test_context.h"
 
@@ -145,6 +148,30 @@ TEST_F(FrameDriverTest, TheRaceFrameStepsTheRaceOnlyBelowTheStepLimit) {
         ASSERT_FLOAT_EQ(gFrameStep, row.stepAfter);
         EXPECT_EQ(gSimulator->GetStepCount(), steps + (row.advances ? PHYSICS_SUBSTEPS : 0));
         EXPECT_FLOAT_EQ(gRaceTime.hundredths, row.advances ? row.stepAfter : 0.0f);
+    }
+}
+
+// Every race frame sets the chase view and ranks the cars, also a frame too slow to advance the race.
+TEST_F(FrameDriverTest, EveryRaceFrameSetsTheChaseViewAndRanksTheCars) {
+    gLoadingPhase = false;
+    gGameState = STATE_RACE;
+    gRaceStarting = gRaceFinished = false;
+    ASSERT_TRUE(SetUpRace(1));
+    gCars[2].progress = 3;
+    const float steps[] = {9.0f, 1.0f};
+    for (float step : steps) {
+        SCOPED_TRACE(step);
+        gCameraTargetDirX = gCameraDirX = 1.0f;
+        gCameraTargetDirZ = gCameraDirZ = 0.0f;
+        gCameraEye.Set(0, 0, 0);
+        gFrameStep = step;
+        const neV3 p = gCars[0].body->GetPos();
+        Frame(10.0 * step);
+        EXPECT_NEAR(gCameraEye.x, p.x - 6.5f, 0.05f);
+        EXPECT_NEAR(gCameraEye.y, p.y + 2.0f, 0.05f);
+        EXPECT_NEAR(gCameraEye.z, p.z, 0.05f);
+        EXPECT_EQ(gStandings[0].slot, 2);
+        EXPECT_EQ(gStandings[0].progress, 3);
     }
 }
 

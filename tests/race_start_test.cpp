@@ -152,6 +152,11 @@ TEST_F(RaceStartTest, StartSetsEveryRaceWideValue) {
     gCameraTargetDirX = gCameraTargetDirZ = gCameraDirX = gCameraDirZ = 0.3f;
     gRaceTime = gLapTime = gBestLapTime = {3, 12, 45.5f};
     gNewCarOpened = true;
+    // What the last race's finish left in the player's car: braking at full lock, sliding.
+    gPlayerSpeed = gSpeedometer = 25.0f;
+    gPlayerSkid = 0.9f;
+    gPlayerDriftMeter = 3.5f;
+    gDriftScore = 140.0f;
     ASSERT_TRUE(StartRace(3));
     EXPECT_FLOAT_EQ(gMusicFade, MUSIC_FADE_START);
     EXPECT_EQ(gPlayerPlace, 4);
@@ -169,6 +174,10 @@ TEST_F(RaceStartTest, StartSetsEveryRaceWideValue) {
         EXPECT_FLOAT_EQ(clock->hundredths, 0.0f);
     }
     EXPECT_FALSE(gNewCarOpened);
+    // None of it reaches the new race: no squeal, no drift points or nitro paid in its countdown.
+    for (float value : {gPlayerSpeed, gSpeedometer, gPlayerSkid, gPlayerDriftMeter, gDriftScore}) {
+        EXPECT_EQ(value, 0.0f);
+    }
 }
 
 TEST_F(RaceStartTest, EndReleasesTheRaceAndGivesTheGarageItsLampsBack) {

@@ -140,7 +140,7 @@ TEST_F(RaceWorldTest, OpponentModelsDifferFromEachOtherAndThePlayers) {
     }
 }
 
-TEST_F(RaceWorldTest, ANewRaceKeepsEngineStateButClearsLapStateAndRefillsNitro) {
+TEST_F(RaceWorldTest, ANewRaceKeepsEngineStateButClearsLapAndEscapeStateAndRefillsNitro) {
     ASSERT_TRUE(SetUpRace(1));
     for (Car& car : gCars) {
         car.gear = 4;
@@ -153,6 +153,11 @@ TEST_F(RaceWorldTest, ANewRaceKeepsEngineStateButClearsLapStateAndRefillsNitro) 
         car.aiTargetWaypoint = 9;
         car.driveForce = 80;
         car.steer = 0.4f;
+        // A race left while a driver was backing out, or in the player's reverse gear.
+        car.aiStuckTimer = 4.4f;
+        car.aiReverseTimer = 2.9f;
+        car.aiReversing = true;
+        car.reverseEngaged = car.brakeHeld = true;
     }
     ASSERT_TRUE(SetUpRace(1));
     for (Car& car : gCars) {
@@ -166,6 +171,11 @@ TEST_F(RaceWorldTest, ANewRaceKeepsEngineStateButClearsLapStateAndRefillsNitro) 
         EXPECT_EQ(car.aiTargetWaypoint, 0);
         EXPECT_EQ(car.driveForce, 0.0f);
         EXPECT_EQ(car.steer, 0.0f);
+        EXPECT_EQ(car.aiStuckTimer, 0.0f);
+        EXPECT_EQ(car.aiReverseTimer, 0.0f);
+        EXPECT_FALSE(car.aiReversing);
+        EXPECT_FALSE(car.reverseEngaged);
+        EXPECT_FALSE(car.brakeHeld);
     }
     EXPECT_EQ(gSimulator->GetRigidBodyCount(), RACE_CAR_COUNT);  // the old world went first
 }
@@ -220,7 +230,7 @@ TEST_F(RaceWorldTest, FrontWheelHeadingTurnsTheForwardAxisLeftForPositiveSteer) 
     for (const Row& row : rows) {
         ASSERT_TRUE(SetUpRace(1));
         for (Car& car : gCars) car.steer = row.steer;
-        UpdateRace();
+        StepRaceWorld();
         for (Car& car : gCars) {
             EXPECT_NEAR(car.frontWheelHeading.x, row.heading.x, 1e-4f);
             EXPECT_NEAR(car.frontWheelHeading.y, row.heading.y, 1e-4f);
