@@ -25,6 +25,7 @@
 #include "race/race_start.h"
 #include "race/race_world.h"
 #include "race/start_countdown.h"
+#include "race/track_drawing.h"
 
 float gFrameStep = 0.0f;
 float gFrameClock = 0.0f;
@@ -39,6 +40,7 @@ float gRaceLightPosition[4] = {200.0f, 600.0f, 0.0f, 1.0f};
 float gMenuLightPosition[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 Ms3dModel* gGarageModel = nullptr;
 Ms3dModel* gGarageLampModel = nullptr;
+FramePartObserver gRaceFramePartObserver = nullptr;
 
 namespace {
 
@@ -118,7 +120,7 @@ void DrawLitTrack() {
     TransformLightsToObjectSpace();
     glPopMatrix();
     UploadLightVectors();
-    if (gTrackModel) gTrackModel->Draw(false);
+    DrawTrackModel();
 }
 
 // The finished scene into gSceneTexture, then the race's four passes into gPostTexture.
@@ -133,9 +135,14 @@ void PostProcessScene() {
     PostProcessPass(POST_BLUR, 2);
 }
 
+void ReportRacePart(const char* part) {
+    if (gRaceFramePartObserver) gRaceFramePartObserver(part);
+}
+
 void RunRaceFrame() {
     ResizeViewToDisplayMode();
     RenderReflectionTexture(true);  // before the scene, so the cars show this frame's reflection
+    ReportRacePart("reflection");
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     UpdateRaceMusic();  // refill and fade; the waypoint sound follows the music gain
@@ -149,18 +156,23 @@ void RunRaceFrame() {
     glLightfv(GL_LIGHT1, GL_POSITION, gRaceLightPosition);
     SelectNearestLamps();
     SetRaceMaterial();
+    ReportRacePart("camera and lamps");
     DrawCars();
+    ReportRacePart("cars");
     DrawLitTrack();
     gl::UseProgramObjectARB(0);
+    ReportRacePart("track");
 
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
     DrawSkybox(0.0f, SKY_BOX_BOTTOM, 0.0f, SKY_BOX_WIDTH, SKY_BOX_HEIGHT, SKY_BOX_DEPTH);
+    ReportRacePart("sky box");
     glEnable(GL_FOG);
     glEnable(GL_CULL_FACE);
     UpdateAndDrawCarEffects();
+    ReportRacePart("car effects");
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
     DrawWaypointMarker();
@@ -169,14 +181,19 @@ void RunRaceFrame() {
     if (gTrackLampModel) gTrackLampModel->DrawLampGlows();
     glEnable(GL_FOG);
     glEnable(GL_TEXTURE_2D);
+    ReportRacePart("marker and glows");
 
     PostProcessScene();
+    ReportRacePart("post-processing");
     DrawRaceHud();
+    ReportRacePart("display");
 
     // The race advances after the frame is drawn; below about 15 frames per second it stands still
     // rather than take steps too long for the physics.
     if (gFrameStep < RACE_UPDATE_MAX_STEP) UpdateRace();
+    ReportRacePart("race step");
     if (CountdownRuns()) DrawStartCountdown();
+    ReportRacePart("countdown");
 }
 
 void RunMenuFrame() {

@@ -35,6 +35,11 @@ extern float gMenuLightPosition[4];
 extern Ms3dModel* gGarageModel;      // the garage behind the menus, with its material textures
 extern Ms3dModel* gGarageLampModel;  // its triangles are the garage lamps
 
+// Told each part of the race frame once it has been handed to OpenGL; null in the game, set by the
+// benchmark that finds where a frame's time goes.
+using FramePartObserver = void (*)(const char* part);
+extern FramePartObserver gRaceFramePartObserver;
+
 bool RunFrame();
 void StartFrameTimer();
 float FrameTimerMilliseconds();

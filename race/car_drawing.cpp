@@ -15,6 +15,7 @@
 #include "race/car.h"
 #include "race/car_assets.h"
 #include "race/race_start.h"
+#include "race/track_drawing.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void DrawRaceReflectionScene() {
     SetAmbient();
     LightObject(Matrix4());
     UploadLightVectors();
-    if (gTrackModel) gTrackModel->Draw(false);
+    DrawTrackModel();
     gl::UseProgramObjectARB(0);
 
     glEnable(GL_TEXTURE_2D);
