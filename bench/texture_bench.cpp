@@ -90,6 +90,8 @@ void BM_LoadBaseTexturesIntoGl(benchmark::State& state) {
         state.PauseTiming();
         glDeleteTextures(TEXTURE_COUNT, gTextures);
         glDeleteTextures(STARTUP_TEXTURE_COUNT, gStartupTextures);
+        for (GLuint& name : gTextures) name = 0;
+        for (GLuint& name : gStartupTextures) name = 0;
         for (Texture& texture : gTgaTextures) texture.Release(true);
         state.ResumeTiming();
     }

@@ -102,8 +102,10 @@ void UploadBmpMipmapped(const AUX_RGBImageRec* image) {
     BuildMipmaps(3, image->sizeX, image->sizeY, GL_RGB, image->data);
 }
 
-// Loads every file or none: on success makes one texture name per file into names.
-int LoadBmpSet(const char* const* files, int count, GLuint* names, bool nearestSkyFaces) {
+// Loads every file or none: on success gives each file a texture name in names. A file whose
+// texture already exists, made the same way (shared[i] not 0), takes that texture's name instead of
+// a second copy of the same picture; it must still load, so that the set stays all or nothing.
+int LoadBmpSet(const char* const* files, int count, GLuint* names, bool nearestSkyFaces, const GLuint* shared) {
     std::vector<AUX_RGBImageRec*> images(static_cast<size_t>(count), nullptr);
     int result = 1;
     for (int i = 0; i < count; ++i) {
@@ -115,10 +117,15 @@ int LoadBmpSet(const char* const* files, int count, GLuint* names, bool nearestS
     }
     if (result == 1) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glGenTextures(count, names);
         for (int i = 0; i < count; ++i) {
+            const bool skyFace = nearestSkyFaces && i >= 1 && i <= 5;
+            if (shared && shared[i] != 0 && !skyFace) {
+                names[i] = shared[i];
+                continue;
+            }
+            glGenTextures(1, &names[i]);
             glBindTexture(GL_TEXTURE_2D, names[i]);
-            if (nearestSkyFaces && i >= 1 && i <= 5) {  // the sky-box faces: one level, no blur at the seams
+            if (skyFace) {  // the sky-box faces: one level, no blur at the seams
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
                 glTexImage2D(GL_TEXTURE_2D, 0, 3, images[i]->sizeX, images[i]->sizeY, 0, GL_RGB,
@@ -278,10 +285,19 @@ int LoadBmpTextures() {
         std::snprintf(names[i], sizeof names[i], "base/textures/tex%02d.bmp", i);
         files[i] = names[i];
     }
-    return LoadBmpSet(files, TEXTURE_COUNT, gTextures, true);
+    // The start-up pictures are among the 51, uploaded the same way: the table shares their
+    // textures rather than hold two copies of the two full-screen loading pictures.
+    GLuint shared[TEXTURE_COUNT] = {};
+    for (int i = 0; i < TEXTURE_COUNT; ++i)
+        for (int k = 0; k < STARTUP_TEXTURE_COUNT; ++k)
+            if (gStartupTextures[k] != 0 && glIsTexture(gStartupTextures[k]) && std::strcmp(files[i], STARTUP_FILES[k]) == 0)
+                shared[i] = gStartupTextures[k];
+    return LoadBmpSet(files, TEXTURE_COUNT, gTextures, true, shared);
 }
 
-int LoadStartupTextures() { return LoadBmpSet(STARTUP_FILES, STARTUP_TEXTURE_COUNT, gStartupTextures, false); }
+int LoadStartupTextures() {
+    return LoadBmpSet(STARTUP_FILES, STARTUP_TEXTURE_COUNT, gStartupTextures, false, nullptr);
+}
 
 void DrawLoadingScreen(int stage) {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

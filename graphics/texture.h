@@ -41,7 +41,9 @@ public:
 
 extern Texture gTgaTextures[TGA_TEXTURE_COUNT];  // base/textures/texNN.tga; 1 the font atlas
 extern Texture gSpareTexture;                    // constructed and destroyed, never loaded
-extern GLuint gTextures[TEXTURE_COUNT];          // base/textures/texNN.bmp; 0 until LoadBmpTextures
+// base/textures/texNN.bmp; 0 until LoadBmpTextures. The four start-up pictures share the textures
+// of gStartupTextures when those are loaded.
+extern GLuint gTextures[TEXTURE_COUNT];
 extern GLuint gStartupTextures[STARTUP_TEXTURE_COUNT];  // tex42, tex41 (loading pictures), tex00, tex40
 extern GLuint gSkyCubeMap;                       // made by LoadSkyCubeMap
 

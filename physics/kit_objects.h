@@ -18,6 +18,7 @@ namespace kit {
 
 struct Simulator;
 struct Body;
+struct Joint;
 
 // Tags stored in btCollisionObject::getUserIndex so the contact callback knows what it touches.
 constexpr int TAG_BODY = 1;
@@ -29,6 +30,17 @@ constexpr int TAG_TERRAIN = 2;
 constexpr float STEP_TRAVEL_SHARE = 1.0f / 3.0f;
 // However fast a body goes, a kit step runs at most this many engine steps.
 constexpr int MAX_ENGINE_STEPS = 64;
+// Contact manifolds and collision pairs Bullet keeps ready in each world. Its default of 4096 each
+// is about 4 MB, made and touched with every race; a race's bodies use a few dozen, and a pool
+// that runs out hands out heap blocks instead.
+constexpr int CONTACT_POOL_SIZE = 512;
+
+inline btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = CONTACT_POOL_SIZE;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = CONTACT_POOL_SIZE;
+    return info;
+}
 
 struct Material {
     f32 friction;
@@ -73,6 +85,8 @@ struct Controller : neRigidBodyController {
 
 struct Body : neRigidBody {
     Simulator* sim = nullptr;
+    std::vector<Joint*> joints;  // every joint that names it, in creation order
+    int group = -1;              // bodies joined through any chain of joints share it; -1 unjoined
     std::unique_ptr<btCompoundShape> shape;
     std::vector<std::unique_ptr<btBoxShape>> boxes;
     std::vector<int> childGeometry;  // compound child index -> geometry index
@@ -87,6 +101,8 @@ struct Body : neRigidBody {
     neV3 inertia = neV3::Make(1, 1, 1);
     neV3 force = neV3::Make(0, 0, 0);
     neV3 torque = neV3::Make(0, 0, 0);
+    neV3 leverTorque = neV3::Make(0, 0, 0);  // of the last force set at a point
+    f32 sleepiness = 1.0f;
     uintptr_t userData = 0;
     f32 reach = 0.0f;       // farthest box corner from the centre
     f32 stepTravel = 0.0f;  // longest move allowed in one engine step; 0 without boxes
@@ -100,6 +116,36 @@ struct Body : neRigidBody {
     static f32 Speed(const BodyMotion& motion);  // how fast any of its points may move
 };
 
+struct Joint : neJoint {
+    Simulator* sim = nullptr;
+    Body* a = nullptr;
+    Body* b = nullptr;
+    ConstraintType type = NE_JOINT_BALLSOCKET;
+    neT3 frameA, frameB;  // in each body's space
+    f32 lower = 0.0f, upper = 0.0f, lower2 = 0.0f, upper2 = 0.0f;
+    bool limit = false, limit2 = false;
+    f32 damping = 0.0f;
+    s32 iterations = 0;
+    bool enabled = false;
+    // The engine's constraint while the joint is enabled, made again before the next step whenever
+    // a setting changes.
+    std::unique_ptr<btTypedConstraint> constraint;
+    bool dirty = true;
+
+    void Rebuild();
+    void Remove();  // takes the constraint out of the world
+    void AddDamping(f32 dt);
+};
+
+// Leaves out the pairs of bodies that the joints keep apart, both from the contact search and from
+// the solver (a pair joined while touching keeps its old contacts otherwise).
+class JointAwareDispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
+    bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override;
+};
+
 struct Terrain {
     TerrainGrid grid;  // the kit's copy; the engine's mesh reads its tables
     std::unique_ptr<btTriangleIndexVertexArray> array;
@@ -110,14 +156,15 @@ struct Terrain {
 
 struct Simulator : neSimulator {
     neSimulatorSizeInfo size;
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    btDefaultCollisionConfiguration config{CollisionPools()};
+    JointAwareDispatcher dispatcher{&config};
     QuietTerrainPairs quietTerrain{dispatcher, config};
     BoxTriangleContacts boxTriangles{dispatcher};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<std::unique_ptr<Joint>> joints;  // after the bodies: freed before them
     std::unique_ptr<Terrain> terrain;
     Material materials[NE_MATERIAL_COUNT];
     neV3 gravity = neV3::Make(0, -10, 0);
@@ -139,10 +186,16 @@ struct Simulator : neSimulator {
         world.getSolverInfo().m_splitImpulsePenetrationThreshold = BT_LARGE_FLOAT;
     }
     ~Simulator() {
+        for (auto& joint : joints) joint->Remove();
         for (auto& body : bodies) world.removeRigidBody(body->rb.get());
         if (terrain) world.removeCollisionObject(terrain->object.get());
     }
     void Step(f32 dt);
+    void PrepareJoints();  // the engine's constraints made again where a joint changed
+    // False for two bodies the joints keep from colliding.
+    bool MayCollide(const Body& one, const Body& other) const;
+    void UpdateGroups();
+    Body* Find(neRigidBody* body);  // null unless it is a body of this simulator
     void UpdateBounds();
     void Probe(Body& body);
     f32 EngineStepLength(f32 left, bool& near);
@@ -158,6 +211,7 @@ inline Body* Impl(neRigidBody* b) { return static_cast<Body*>(b); }
 inline Geometry* Impl(neGeometry* g) { return static_cast<Geometry*>(g); }
 inline Sensor* Impl(neSensor* s) { return static_cast<Sensor*>(s); }
 inline Controller* Impl(neRigidBodyController* c) { return static_cast<Controller*>(c); }
+inline Joint* Impl(neJoint* j) { return static_cast<Joint*>(j); }
 
 inline btVector3 ToBt(const neV3& v) { return btVector3(v.x, v.y, v.z); }
 inline neV3 FromBt(const btVector3& v) { return neV3::Make(v.x(), v.y(), v.z()); }

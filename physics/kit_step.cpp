@@ -1,4 +1,4 @@
-// The simulator step: probes, controllers, forces, then the engine steps that carry them.
+// The simulator step: probes, controllers, forces and joint damping, then the engine steps that carry them.
 #include <algorithm>
 #include <cmath>
 
@@ -176,7 +176,7 @@ f32 Simulator::EngineStepLength(f32 left, bool& near) {
     for (size_t i = 0; i < count; ++i) {
         if (!solid[i]) continue;
         for (size_t j = i + 1; j < count; ++j) {
-            if (!solid[j]) continue;
+            if (!solid[j] || !MayCollide(*bodies[i], *bodies[j])) continue;
             const BodyMotion& a = motions[i];
             const BodyMotion& b = motions[j];
             const f32 closing = (a.velocity - b.velocity).length() + a.spin.length() * a.reach + a.gain +
@@ -207,12 +207,17 @@ void Simulator::Step(f32 dt) {
     }
     for (auto& body : bodies) {
         body->stepForce = gravity * body->mass + body->force;
-        body->stepTorque = body->torque;
+        body->stepTorque = body->torque + body->leverTorque;
         for (auto& controller : body->controllers) {
             body->stepForce += controller->force;
             body->stepTorque += controller->torque;
         }
+        // A force kept on the body acts at every step, and a sleeping body would ignore it.
+        const neV3 kept = body->force, turn = body->torque + body->leverTorque;
+        if (kept.Dot(kept) > 0.0f || turn.Dot(turn) > 0.0f) body->rb->activate(true);
     }
+    // The joints' damping from the bodies' spins as the step begins, like every other force.
+    for (auto& joint : joints) joint->AddDamping(dt);
     // The same force and torque act through every engine step of this kit step. One Bullet call per
     // engine step: given sub-steps of its own, Bullet would apply the forces once for all of them
     // and its accumulator could run one step more or less than asked.

@@ -40,6 +40,11 @@ bool TerrainGrid::Build(const neTriangleMesh& mesh) {
         vertices.push_back(mesh.vertices[k].y);
         vertices.push_back(mesh.vertices[k].z);
     }
+    // Tables of the right size at once: grown step by step, a race track's would end up to twice
+    // as large as it needs, with the old copies alive while they grow.
+    triangles.reserve(static_cast<size_t>(mesh.triangleCount));
+    bounds.reserve(static_cast<size_t>(mesh.triangleCount));
+    indices.reserve(static_cast<size_t>(mesh.triangleCount) * 3);
     for (s32 k = 0; k < mesh.triangleCount; ++k) {
         const neTriangle& input = mesh.triangles[k];
         bool inRange = true;

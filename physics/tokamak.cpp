@@ -358,8 +358,22 @@ neV3 neRigidBody::GetVelocityAtPoint(const neV3& offset) {
 }
 
 void neRigidBody::SetForce(const neV3& force) {
-    if (Finite(force)) Impl(this)->force = force;
-    Impl(this)->rb->activate(true);
+    Body* b = Impl(this);
+    if (Finite(force)) {
+        b->force = force;
+        b->leverTorque.SetZero();
+    }
+    b->rb->activate(true);
+}
+
+void neRigidBody::SetForce(const neV3& force, const neV3& worldPoint) {
+    Body* b = Impl(this);
+    if (Finite(force) && Finite(worldPoint)) {
+        const neV3 arm = worldPoint - FromBt(b->rb->getWorldTransform().getOrigin());
+        b->force = force;
+        b->leverTorque = arm.Cross(force);
+    }
+    b->rb->activate(true);
 }
 
 void neRigidBody::SetTorque(const neV3& torque) {
@@ -369,6 +383,13 @@ void neRigidBody::SetTorque(const neV3& torque) {
 
 neV3 neRigidBody::GetForce() { return Impl(this)->force; }
 neV3 neRigidBody::GetTorque() { return Impl(this)->torque; }
+
+void neRigidBody::ApplyImpulse(const neV3& impulse) {
+    Body* b = Impl(this);
+    if (!Finite(impulse)) return;
+    b->rb->applyCentralImpulse(ToBt(impulse));
+    b->rb->activate(true);
+}
 
 void neRigidBody::ApplyImpulse(const neV3& impulse, const neV3& worldPoint) {
     Body* b = Impl(this);
@@ -380,6 +401,16 @@ void neRigidBody::ApplyImpulse(const neV3& impulse, const neV3& worldPoint) {
 
 neBool neRigidBody::IsIdle() { return !Impl(this)->rb->isActive(); }
 void neRigidBody::WakeUp() { Impl(this)->rb->activate(true); }
+
+void neRigidBody::SetSleepingParameter(f32 sleepiness) {
+    Body* b = Impl(this);
+    if (!std::isfinite(sleepiness) || sleepiness < 0.0f) return;
+    b->sleepiness = sleepiness;
+    // The engine's own thresholds, scaled: a body sleeps once slower than both for a while.
+    b->rb->setSleepingThresholds(0.8f * sleepiness, 1.0f * sleepiness);
+}
+
+f32 neRigidBody::GetSleepingParameter() { return Impl(this)->sleepiness; }
 
 // Simulator.
 
@@ -423,6 +454,8 @@ void neSimulator::FreeRigidBody(neRigidBody* body) {
     for (size_t i = 0; i < s->bodies.size(); ++i) {
         Body* b = s->bodies[i].get();
         if (b != body) continue;
+        // The engine's constraints hold the body: its joints go first.
+        while (!b->joints.empty()) FreeJoint(b->joints.back());
         // Forget sensor hits that name this body.
         for (auto& other : s->bodies)
             for (auto& sensor : other->sensors)
@@ -515,6 +548,7 @@ void neSimulator::Advance(f32 seconds, s32 steps, nePerformanceReport*) {
     if (steps < 1) steps = 1;
     for (auto& body : s->bodies)
         if (body->shapeDirty) body->RebuildShape();
+    s->PrepareJoints();
     f32 dt = seconds / static_cast<f32>(steps);
     for (s32 i = 0; i < steps; ++i) s->Step(dt);
 }

@@ -1,5 +1,5 @@
-// The game's rigid-body kit: simulator, bodies with box geometries, line sensors, controllers
-// and a static triangle-mesh terrain. The engine underneath stays inside physics/*.cpp.
+// The game's rigid-body kit: simulator, bodies with box geometries, line sensors, controllers,
+// joints and a static triangle-mesh terrain. The engine underneath stays inside physics/*.cpp.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@ typedef bool neBool;
 class neSimulator;
 class neRigidBody;
 class neRigidBodyController;
+class neJoint;
 class neAllocatorAbstract;  // accepted for the kit's signature; the kit allocates on its own
 struct nePerformanceReport;  // accepted and ignored
 
@@ -125,6 +126,8 @@ protected:
 
 class neRigidBody {
 public:
+    // Whether the body collides with the bodies joined to it through other bodies (both of a pair
+    // must say so). Bodies joined to each other directly never collide.
     void CollideConnected(neBool yes);
     neBool IsCollideConnected();
 
@@ -170,19 +173,82 @@ public:
     // Velocity of the body point at a world-oriented offset from the centre: v + w x offset.
     neV3 GetVelocityAtPoint(const neV3& offset);
 
-    // A force and torque kept until changed, added at every step to the controllers' results.
+    // A world-space force and torque kept until set again, added at every simulator step to the
+    // controllers' results; a body with either non-zero never sleeps. Each call replaces the
+    // previous value. A force at a world point also turns the body: the torque of its lever arm,
+    // fixed when it is set, replaced by the next SetForce.
     void SetForce(const neV3& force);
+    void SetForce(const neV3& force, const neV3& worldPoint);
     void SetTorque(const neV3& torque);
     neV3 GetForce();
-    neV3 GetTorque();
+    neV3 GetTorque();  // the torque set, without a force's lever arm
+    // A change of momentum at once: through the centre, or at a world point.
+    void ApplyImpulse(const neV3& impulse);
     void ApplyImpulse(const neV3& impulse, const neV3& worldPoint);
 
     neBool IsIdle();  // asleep
     void WakeUp();
+    // How readily the body falls asleep once it barely moves: 1 is the kit's usual readiness,
+    // larger sooner, 0 never. Negative or not finite is ignored.
+    void SetSleepingParameter(f32 sleepiness);
+    f32 GetSleepingParameter();
 
 protected:
     neRigidBody() = default;
     ~neRigidBody() = default;
+};
+
+// A joint between two bodies of one simulator, placed by a frame in each body's space. A ball
+// joint keeps the frames' origins together; its limit is a cone on the angle between the frames'
+// x axes (at most the upper limit), and its second limit a twist about the x axis within plus and
+// minus the second lower limit. A hinge joint also keeps the frames' y axes together and turns about
+// them; its angle is body A's turn from body B's, right-handed about y, held between the lower and
+// the upper limit. A joint acts once enabled.
+class neJoint {
+public:
+    enum ConstraintType {
+        NE_JOINT_BALLSOCKET = 0,
+        NE_JOINT_HINGE = 2,
+    };
+    void SetType(ConstraintType type);  // other values are ignored
+    ConstraintType GetType();
+    neRigidBody* GetRigidBodyA();
+    neRigidBody* GetRigidBodyB();
+
+    void SetJointFrameA(const neT3& frameInA);  // in body A's space
+    void SetJointFrameB(const neT3& frameInB);  // in body B's space
+    // A world frame, taken into both bodies' spaces where they stand now.
+    void SetJointFrameWorld(const neT3& frame);
+    neT3 GetJointFrameA();
+    neT3 GetJointFrameB();
+
+    void SetLowerLimit(f32 radians);
+    void SetUpperLimit(f32 radians);
+    f32 GetLowerLimit();
+    f32 GetUpperLimit();
+    void EnableLimit(neBool yes);
+    neBool LimitEnabled();
+    void SetLowerLimit2(f32 radians);
+    void SetUpperLimit2(f32 radians);  // kept; the twist is symmetric about the second lower limit
+    f32 GetLowerLimit2();
+    f32 GetUpperLimit2();
+    void EnableLimit2(neBool yes);
+    neBool Limit2Enabled();
+
+    // A torque of factor x the bodies' relative spin, against it, at every simulator step (never
+    // more than stops that spin within the step). 0 or negative: none.
+    void SetDampingFactor(f32 factor);
+    f32 GetDampingFactor();
+    // Solver passes for this joint; never fewer than the engine's own count for every joint.
+    void SetIteration(s32 iterations);
+    s32 GetIteration();
+
+    void Enable(neBool yes);
+    neBool Enabled();
+
+protected:
+    neJoint() = default;
+    ~neJoint() = default;
 };
 
 class neSimulator {
@@ -195,7 +261,15 @@ public:
     static void DestroySimulator(neSimulator* simulator);
 
     neRigidBody* CreateRigidBody();  // at rest, identity rotation, mass 1; null when the pool is full
+    // Frees the body with its geometries, sensors and controllers, after the joints that name it.
     void FreeRigidBody(neRigidBody* body);
+
+    // A disabled ball joint between two different bodies of this simulator, its frames at body A's
+    // centre with body A's rotation; null otherwise or when the joint pool (the size information's
+    // constraintsCount) is full.
+    neJoint* CreateJoint(neRigidBody* bodyA, neRigidBody* bodyB);
+    void FreeJoint(neJoint* joint);
+    s32 GetJointCount();
 
     // Index 0..NE_MATERIAL_COUNT-1; false outside. Two touching surfaces use the mean of their
     // frictions and the mean of their restitutions.

@@ -12,6 +12,7 @@
 #include "frontend/game_state.h"
 #include "graphics/mesh_model.h"
 #include "race/car.h"
+#include "race/pedestrians.h"
 #include "race/race_state.h"
 #include "race/track_objects.h"
 
@@ -180,4 +181,5 @@ void DestroyRaceWorld() {
     gSimulator = nullptr;
     for (Car& car : gCars) car.body = nullptr;
     ForgetTrackObjectBodies();
+    ForgetZombieBodies();
 }

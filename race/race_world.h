@@ -50,5 +50,6 @@ void UpdateRace();
 // The race step after the drivers: front-wheel headings from the steering, then four simulator
 // steps of gFrameStep. Tests and benchmarks that set the cars' inputs themselves step with this.
 void StepRaceWorld();
-// Frees the world with every body and clears gSimulator, the cars' and the track objects' body pointers.
+// Frees the world with every body and clears gSimulator and the body pointers of the cars, the track
+// objects and the pedestrians.
 void DestroyRaceWorld();

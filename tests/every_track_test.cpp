@@ -143,25 +143,6 @@ bool LoadGeneratedTrack(RaceWorld& world, int track) {
     return true;
 }
 
-// Races the generated world is known to fail, until its generator is mended: each is still run and
-// its result printed, and the row is reported as skipped with what is wrong. A mended track's row
-// goes from this table.
-struct KnownWorldFault {
-    int track;
-    float frameStep;
-    const char* fault;
-};
-const KnownWorldFault KNOWN_WORLD_FAULTS[] = {
-    {7, 3.0f, "5641 units a lap: the computer cars lap in about 2:30 and miss four laps in ten minutes"},
-    {11, 3.0f, "5136 units a lap: a computer car laps in about 2:30 and misses four laps in ten minutes"},
-};
-
-const KnownWorldFault* KnownFault(const TrackRow& row) {
-    for (const KnownWorldFault& known : KNOWN_WORLD_FAULTS)
-        if (known.track == row.track && known.frameStep == row.frameStep) return &known;
-    return nullptr;
-}
-
 TEST_P(GeneratedTrackRace, FourComputerCarsFinishFourLaps) {
     const TrackRow row = GetParam();
     RaceWorld world;
@@ -171,7 +152,6 @@ TEST_P(GeneratedTrackRace, FourComputerCarsFinishFourLaps) {
         headless_race::RunRace(row.frameStep, PlayerSlot::COMPUTER, RACE_LAPS, MAX_RACE_SECONDS, OnGeneratedRoad,
                                FIRST_COMPUTER_SLOT);
     std::printf("track %d, frame step %.0f: %s\n", row.track, row.frameStep, Summary(record).c_str());
-    if (const KnownWorldFault* known = KnownFault(row)) GTEST_SKIP() << "world fault: " << known->fault;
     ExpectRaceRules(record, world.GroundY(), RACE_LAPS);
 }
 

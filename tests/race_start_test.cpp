@@ -26,7 +26,7 @@
 #include "race/waypoints.h"
 #include "tests/audio_loopback.h"
 #include "tests/race_fixture.h"
-#include "tests/renderer_test_context.h"
+#include "tests/race_session.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -34,71 +34,17 @@ namespace {
 using audio_test::SourceState;
 using race_test::FixtureTrack;
 
-class RaceStartTest : public ::testing::Test {
+class RaceStartTest : public race_test::RaceSessionTest {
 protected:
+    RaceStartTest() : RaceSessionTest("race_start") {}
+    void PrepareBase() override { race_test::WriteGarage(); }
     void SetUp() override {
-        saved = {gMusicOn, gSoundOn, gMenuMusicRestartPending, gGameState, gSelectedCar, gGarageLampModel};
-        ASSERT_TRUE(context.Create(800, 600));
-        ASSERT_TRUE(device.Ready());
-        gAudioBufferCache.clear();
-        scratch.LinkGenerated("music");
-        scratch.LinkGenerated("sound");
-        LoadSoundEffects();  // as the game does before any race
-        race_test::WriteGarage();
-        gMusicOn = false;
-        gSoundOn = false;
-        gMenuMusicRestartPending = false;
-        gGameState = STATE_RACE;  // every caller of the race start enters the race state first
-        gSelectedCar = 0;
-        garageLamps = new Ms3dModel();
-        ASSERT_TRUE(garageLamps->Load("base/garage/light.ms3d"));
-        gGarageLampModel = garageLamps;
-        garageLamps->BuildFlatTriangles();
-        garageLamps->BuildLamps();
-        ASSERT_EQ(gLampCount, race_test::GARAGE_LAMPS);
-    }
-    void TearDown() override {
-        EndRace();
-        gRaceMusic.Release();
-        gMenuMusic.Release();
-        ReleaseSoundEffects();
-        delete garageLamps;
-        gMusicOn = saved.musicOn;
-        gSoundOn = saved.soundOn;
-        gMenuMusicRestartPending = saved.restartPending;
-        gGameState = saved.state;
-        gSelectedCar = saved.selectedCar;
-        gGarageLampModel = saved.garageLamps;
-        gMusicFade = MUSIC_FADE_START;
-        gLampCount = 0;
-        gAudioBufferCache.clear();
-    }
-
-    // Everything a race owns is gone, and the garage lights the scene.
-    static void ExpectNoRace() {
-        EXPECT_FALSE(gRaceRunning);
-        EXPECT_EQ(gSimulator, nullptr);
-        for (const Car& car : gCars) EXPECT_EQ(car.body, nullptr);
-        EXPECT_EQ(gTrackCollisionModel, nullptr);
-        EXPECT_EQ(gTrackModel, nullptr);
-        EXPECT_EQ(gTrackLampModel, nullptr);
-        EXPECT_FALSE(gRaceMusic.IsOpen());
+        RaceSessionTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(gLampCount, race_test::GARAGE_LAMPS);
         const std::vector<float> garage = race_test::GarageLampCentres();
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(gLamps[0].position[k], garage[k] * 3 * LAMP_CENTROID_SCALE, 1e-3f);
+        for (int k = 0; k < 3; ++k) ASSERT_NEAR(gLamps[0].position[k], garage[k] * 3 * LAMP_CENTROID_SCALE, 1e-3f);
     }
-
-    race_test::ScratchWorkingDir scratch{"race_start"};
-    test_gl::Context context;
-    audio_test::LoopbackDevice device;
-    test_support::BoxRecorder boxes;
-    Ms3dModel* garageLamps = nullptr;
-    struct Saved {
-        bool musicOn, soundOn, restartPending;
-        GameState state;
-        int selectedCar;
-        Ms3dModel* garageLamps;
-    } saved{};
 };
 
 TEST_F(RaceStartTest, TrackSevenIsRaceOnItsOwnFilesAndOnlyItsDrawnModelGetsTextures) {
@@ -143,41 +89,9 @@ TEST_F(RaceStartTest, TrackSevenIsRaceOnItsOwnFilesAndOnlyItsDrawnModelGetsTextu
 
 TEST_F(RaceStartTest, StartSetsEveryRaceWideValue) {
     race_test::WriteFixtureTrack(3);
-    gMusicFade = 0.8f;
-    gPlayerPlace = 2;
-    gRaceLaps = 9;
-    gRaceStarting = false;
-    gRaceFinished = true;
-    gOverlayTimer = 7.5f;
-    gCameraTargetDirX = gCameraTargetDirZ = gCameraDirX = gCameraDirZ = 0.3f;
-    gRaceTime = gLapTime = gBestLapTime = {3, 12, 45.5f};
-    gNewCarOpened = true;
-    // What the last race's finish left in the player's car: braking at full lock, sliding.
-    gPlayerSpeed = gSpeedometer = 25.0f;
-    gPlayerSkid = 0.9f;
-    gPlayerDriftMeter = 3.5f;
-    gDriftScore = 140.0f;
+    ScrambleRaceValues();
     ASSERT_TRUE(StartRace(3));
-    EXPECT_FLOAT_EQ(gMusicFade, MUSIC_FADE_START);
-    EXPECT_EQ(gPlayerPlace, 4);
-    EXPECT_EQ(gRaceLaps, 4);
-    EXPECT_TRUE(gRaceStarting);
-    EXPECT_FALSE(gRaceFinished);
-    EXPECT_FLOAT_EQ(gOverlayTimer, 0.0f);
-    EXPECT_FLOAT_EQ(gCameraTargetDirX, 1.0f);
-    EXPECT_FLOAT_EQ(gCameraTargetDirZ, 0.0f);
-    EXPECT_FLOAT_EQ(gCameraDirX, -5.5f);
-    EXPECT_FLOAT_EQ(gCameraDirZ, -1.0f);
-    for (const RaceClock* clock : {&gRaceTime, &gLapTime, &gBestLapTime}) {
-        EXPECT_EQ(clock->minutes, 0);
-        EXPECT_EQ(clock->seconds, 0);
-        EXPECT_FLOAT_EQ(clock->hundredths, 0.0f);
-    }
-    EXPECT_FALSE(gNewCarOpened);
-    // None of it reaches the new race: no squeal, no drift points or nitro paid in its countdown.
-    for (float value : {gPlayerSpeed, gSpeedometer, gPlayerSkid, gPlayerDriftMeter, gDriftScore}) {
-        EXPECT_EQ(value, 0.0f);
-    }
+    ExpectRaceStartValues();
 }
 
 TEST_F(RaceStartTest, EndReleasesTheRaceAndGivesTheGarageItsLampsBack) {

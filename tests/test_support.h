@@ -1,9 +1,13 @@
-// What the tests share: recorded message boxes, whole files, scratch folders and working-directory
-// switches, globals kept around a fixture, and the small MilkShape builders of model fixtures.
+// What the tests share: recorded message boxes and opened data files, whole files, scratch folders
+// and working-directory switches, globals kept around a fixture, the memory in use, and the small
+// MilkShape builders of model fixtures.
 #pragma once
 
+#include <malloc.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,6 +67,44 @@ private:
     MessageBoxHandler mPreviousHandler = nullptr;
     std::vector<Box> mBoxes;
     std::function<void(const Box&)> mWatcher;
+};
+
+// The game's data files opened while the object lives, each path once, in the order of its first
+// opening, as the platform layer reports them (with forward slashes).
+class OpenedFiles {
+public:
+    OpenedFiles() : mOuter(sActive) {
+        sActive = this;
+        mPreviousTrace = SetPlatformTrace(Record);
+    }
+    ~OpenedFiles() {
+        SetPlatformTrace(mPreviousTrace);
+        sActive = mOuter;
+    }
+    OpenedFiles(const OpenedFiles&) = delete;
+    OpenedFiles& operator=(const OpenedFiles&) = delete;
+
+    const std::vector<std::string>& Paths() const { return mPaths; }
+    void Clear() { mPaths.clear(); }
+
+private:
+    static void Record(const char* call) {
+        OpenedFiles* recorder = sActive;
+        if (!recorder) return;
+        if (recorder->mPreviousTrace) recorder->mPreviousTrace(call);
+        static constexpr const char PREFIX[] = "OpenGameFile ";
+        if (!call || std::strncmp(call, PREFIX, sizeof PREFIX - 1) != 0) return;
+        std::string path = call + sizeof PREFIX - 1;
+        path.erase(path.rfind(' '));  // the mode
+        for (const std::string& seen : recorder->mPaths)
+            if (seen == path) return;
+        recorder->mPaths.push_back(path);
+    }
+
+    inline static OpenedFiles* sActive = nullptr;
+    OpenedFiles* mOuter;
+    PlatformTrace mPreviousTrace = nullptr;
+    std::vector<std::string> mPaths;
 };
 
 // Whole files; a missing file reads as empty.
@@ -169,6 +211,36 @@ private:
         gCareerScoringPending, gCareerRace, gSelectedCompetition, gSelectedRace, gFastRaceTrack, gSelectedCar,
         gSoundOn, gFrameStep, gRaceStarting, gRaceFinished, gTrackCollisionModel};
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELLRUN_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELLRUN_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef VELLRUN_TEST_ADDRESS_SANITIZER
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
+// A field of /proc/self/status in kilobytes ("VmRSS", "VmHWM"); -1 when it is missing.
+inline long ProcessStatusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0) return std::atol(line.c_str() + prefix.size());
+    return -1;
+}
+
+// Resident memory in kilobytes once the allocators have given back what they hold free: the address
+// sanitizer keeps freed blocks in a quarantine, and the C library keeps freed pages in its heap.
+inline long SettledResidentKilobytes() {
+#ifdef VELLRUN_TEST_ADDRESS_SANITIZER
+    __sanitizer_purge_allocator();
+#endif
+    malloc_trim(0);
+    return ProcessStatusKilobytes("VmRSS");
+}
 
 // MilkShape fixtures.
 inline Ms3dVertex VertexAt(float x, float y, float z, uint8_t bone = 0xFF) {

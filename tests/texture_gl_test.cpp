@@ -163,6 +163,26 @@ TEST_F(TextureGlTest, TheGeneratedTexturesLoadThroughTheGameLoaders) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// The game loads the start-up pictures first; the table's entries for the same four files are
+// those textures, the full-screen loading pictures held once, and every other entry its own.
+TEST_F(TextureGlTest, TheTableSharesTheStartUpPicturesTextures) {
+    ASSERT_EQ(LoadStartupTextures(), 1);
+    ASSERT_EQ(LoadBmpTextures(), 1);
+    const int startupFiles[STARTUP_TEXTURE_COUNT] = {42, 41, 0, 40};
+    for (int k = 0; k < STARTUP_TEXTURE_COUNT; ++k) EXPECT_EQ(gTextures[startupFiles[k]], gStartupTextures[k]) << k;
+    for (int i = 0; i < TEXTURE_COUNT; ++i) {
+        if (i == 0 || i == 40 || i == 41 || i == 42) continue;
+        for (GLuint startup : gStartupTextures) EXPECT_NE(gTextures[i], startup) << i;
+    }
+    glBindTexture(GL_TEXTURE_2D, gTextures[41]);
+    GLint width = 0, minFilter = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(TextureGlTest, OneMissingBitmapLoadsNoneAndMakesNoName) {
     // A copy of the textures folder without its last picture, made of links.
     test_support::ScratchDir scratch("bmp_all_or_nothing");

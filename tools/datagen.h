@@ -15,3 +15,5 @@ bool GenerateVideo(const std::string& baseDir);      // base/video/intro.avi
 bool GenerateTracks(const std::string& baseDir);     // base/maps/1..15/: models, waypoints, pictures
 bool GenerateCars(const std::string& baseDir);       // base/cars/1..18/: body and wheel models, pictures
 bool GenerateGarage(const std::string& baseDir);     // base/garage/: the room, its lamps, pictures
+// base/zombies/1/: the pedestrians' part models and texture; base/maps/1..15/points/dudes.dat
+bool GeneratePedestrians(const std::string& baseDir);

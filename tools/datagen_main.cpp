@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     ok &= GenerateTracks(base);
     ok &= GenerateCars(base);
     ok &= GenerateGarage(base);
+    ok &= GeneratePedestrians(base);
     if (!ok) {
         std::fprintf(stderr, "vellrun_datagen: could not write every file under %s\n", base.c_str());
         return 1;

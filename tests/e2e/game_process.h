@@ -68,6 +68,17 @@ public:
     GameProcess& operator=(const GameProcess&) = delete;
 
     const std::filesystem::path& Dir() const { return mDir; }
+
+    // Gives the folder a copy of its own of the generated base/<folder> instead of the link, so
+    // that what happens to its files is this game's doing alone.
+    bool OwnCopyOf(const std::string& folder) {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        const fs::path target = mDir / "base" / folder;
+        fs::remove(target, error);
+        fs::copy(fs::path(VELLRUN_BASE_DIR) / folder, target, fs::copy_options::recursive, error);
+        return !error;
+    }
     pid_t Pid() const { return mPid; }
 
     // Starts the game with extra environment variables ("NAME=value").

@@ -22,8 +22,10 @@ struct Hill {
 
 Rgb C(int hex) { return {((hex >> 16) & 0xFF) / 255.0f, ((hex >> 8) & 0xFF) / 255.0f, (hex & 0xFF) / 255.0f}; }
 
+// The circuit is drawn at `scale`: the long ones smaller, so that a computer car's four laps stay
+// well inside ten minutes even at slow frame rates.
 TrackDesign Design(int number, const char* name, float width, std::initializer_list<Corner> corners,
-                   std::initializer_list<Hill> hills) {
+                   std::initializer_list<Hill> hills, float scale = 1.0f) {
     TrackDesign design;
     design.number = number;
     design.name = name;
@@ -32,9 +34,13 @@ TrackDesign Design(int number, const char* name, float width, std::initializer_l
     design.road.origin = {grid.x, grid.z + GRID_ROW_CENTRE};
     design.road.originHeight = grid.y - GRID_RIDE_HEIGHT;
     design.road.width = width;
-    for (const Corner& corner : corners)
-        design.road.corners.push_back({{design.road.origin.x + corner.dx, design.road.origin.z + corner.dz}, corner.radius});
-    for (const Hill& hill : hills) design.road.hills.push_back({hill.centre, hill.halfLength, hill.height});
+    // Scaled about the first corner, behind the grid, so the start straight keeps its room.
+    const Corner& first = *corners.begin();
+    for (const Corner& corner : corners) {
+        const float dx = first.dx + (corner.dx - first.dx) * scale, dz = first.dz + (corner.dz - first.dz) * scale;
+        design.road.corners.push_back({{design.road.origin.x + dx, design.road.origin.z + dz}, corner.radius * scale});
+    }
+    for (const Hill& hill : hills) design.road.hills.push_back({hill.centre * scale, hill.halfLength * scale, hill.height});
     return design;
 }
 
@@ -109,53 +115,53 @@ std::vector<TrackDesign> MakeDesigns() {
 
     designs.push_back(Design(1, "Harbour", 22,
         {{-500, 0, 300}, {1100, 0, 300}, {1100, 1000, 300}, {-500, 1000, 300}},
-        {{1700, 300, 8}, {3700, 300, -4}}));
+        {{1700, 300, 8}, {3700, 300, -4}}, 0.918f));
     designs.push_back(Design(2, "Old Town", 21,
         {{-450, 0, 300}, {1000, 0, 300}, {1000, -1200, 300}, {400, -1200, 250}, {400, -650, 250}, {-450, -650, 300}},
-        {{1300, 220, 6}, {2900, 250, 9}}));
+        {{1300, 220, 6}, {2900, 250, 9}}, 0.980f));
     designs.push_back(Design(3, "Canal", 22,
         {{-400, 0, 300}, {1300, 0, 300}, {1700, 400, 300}, {1300, 800, 300}, {-400, 800, 300}},
-        {{2100, 240, 7}}));
+        {{2100, 240, 7}}, 0.894f));
     designs.push_back(Design(4, "Boulevard", 24,
         {{-400, 0, 300}, {1300, 0, 300}, {800, 1200, 300}, {-400, 1200, 300}},
-        {{2000, 320, 10}}));
+        {{2000, 320, 10}}, 0.888f));
     designs.push_back(Design(5, "Riverside", 23,
         {{-700, 0, 300}, {1300, 0, 320}, {350, -1400, 320}},
         {{1500, 260, -6}, {3300, 280, 8}}));
     designs.push_back(Design(6, "Market", 21,
         {{-400, 0, 300}, {650, 0, 300}, {650, 600, 280}, {1250, 600, 280}, {1250, 1200, 300}, {-400, 1200, 300}},
-        {{1700, 220, 6}}));
+        {{1700, 220, 6}}, 0.809f));
     designs.push_back(Design(7, "Ring Road", 24,
         {{-200, 0, 300}, {700, 0, 300}, {1150, -450, 300}, {1150, -1150, 300}, {700, -1600, 300},
          {-200, -1600, 300}, {-650, -1150, 300}, {-650, -450, 300}},
-        {{1700, 300, 9}, {3600, 300, 7}}));
+        {{1700, 300, 9}, {3600, 300, 7}}, 0.789f));
     designs.push_back(Design(8, "Serpentine", 22,
         {{-400, 0, 300}, {700, 0, 300}, {1100, 400, 260}, {700, 800, 260}, {1100, 1200, 260}, {700, 1600, 300},
          {-400, 1600, 300}},
-        {{1500, 260, 10}, {3600, 260, 8}}));
+        {{1500, 260, 10}, {3600, 260, 8}}, 0.799f));
     designs.push_back(Design(9, "Docks", 23,
         {{-300, 0, 300}, {500, 0, 300}, {900, 690, 300}, {500, 1380, 300}, {-300, 1380, 300}, {-700, 690, 300}},
-        {{1400, 220, 5}, {3300, 200, 4}}));
+        {{1400, 220, 5}, {3300, 200, 4}}, 0.914f));
     designs.push_back(Design(10, "Tower Ring", 24,
         {{-900, 0, 300}, {900, 0, 300}, {0, 1500, 300}},
         {{1300, 260, 8}, {2600, 260, 8}}));
     designs.push_back(Design(11, "Bridges", 21,
         {{-450, 0, 300}, {1450, 0, 300}, {1450, -650, 300}, {350, -650, 260}, {0, -1050, 260}, {-450, -1050, 300}},
-        {{900, 300, 10}, {2600, 260, 8}}));
+        {{900, 300, 10}, {2600, 260, 8}}, 0.755f));
     designs.push_back(Design(12, "Chicanes", 22,
         {{-400, 0, 300}, {500, 0, 400}, {700, 100, 400}, {1300, 100, 300}, {1300, 1000, 300}, {400, 1000, 400},
          {200, 900, 400}, {-400, 900, 300}},
-        {{2300, 250, 7}}));
+        {{2300, 250, 7}}, 0.943f));
     designs.push_back(Design(13, "Avenue", 21,
         {{-300, 0, 300}, {1500, 0, 300}, {1150, 750, 300}, {-650, 750, 300}},
-        {{1000, 300, 8}, {2900, 300, 10}}));
+        {{1000, 300, 8}, {2900, 300, 10}}, 0.957f));
     designs.push_back(Design(14, "Old Port", 23,
         {{-300, 0, 300}, {900, 0, 300}, {1250, -750, 300}, {450, -1300, 300}, {-550, -750, 300}},
-        {{1500, 260, 9}, {3200, 220, -5}}));
+        {{1500, 260, 9}, {3200, 220, -5}}, 0.919f));
     designs.push_back(Design(15, "Grand Prix", 22,
         {{-400, 0, 300}, {900, 0, 300}, {1300, 400, 300}, {1300, 1300, 300}, {500, 1300, 300}, {200, 1000, 300},
          {-400, 1000, 300}},
-        {{2300, 260, 8}}));
+        {{2300, 260, 8}}, 0.796f));
     for (TrackDesign& design : designs) Dress(design, DRESSINGS[design.number - 1]);
     return designs;
 }
