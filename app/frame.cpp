@@ -13,18 +13,27 @@
 #include "frontend/menu_screens.h"
 #include "frontend/menu_slide.h"
 #include "frontend/results_screen.h"
+#include "graphics/billboards.h"
+#include "graphics/gl_extensions.h"
+#include "graphics/lighting.h"
 #include "graphics/math.h"
 #include "graphics/mesh_model.h"
+#include "graphics/post_process.h"
 #include "graphics/renderer.h"
 #include "graphics/text.h"
 #include "graphics/texture.h"
 #include "platform/gl.h"
 #include "platform/win32.h"
 #include "race/car_assets.h"
+#include "race/car_drawing.h"
+#include "race/car_effects.h"
 #include "race/chase_camera.h"
+#include "race/race_hud.h"
+#include "race/race_start.h"
 #include "race/race_state.h"
 #include "race/race_world.h"
-#include "race/standings.h"
+#include "race/start_countdown.h"
+#include "race/track_drawing.h"
 
 float gFrameStep = 0.0f;
 float gFrameClock = 0.0f;
@@ -39,6 +48,7 @@ float gRaceLightPosition[4] = {200.0f, 600.0f, 0.0f, 1.0f};
 float gMenuLightPosition[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 Ms3dModel* gGarageModel = nullptr;
 Ms3dModel* gGarageLampModel = nullptr;
+FramePartObserver gRaceFramePartObserver = nullptr;
 
 namespace {
 
@@ -102,23 +112,99 @@ bool RunLoadingFrame() {
     return true;
 }
 
-// The view follows the display mode set at start-up, not the window's current client size.
-void ResizeViewToDisplayMode() {
+// The Light program's material for every lit object of the race.
+void SetRaceMaterial() {
+    const LightUniforms& u = gLightUniforms;
+    gl::Uniform4fARB(u.ambientColor, 0.2f, 0.2f, 0.2f, 1.0f);
+    gl::Uniform4fARB(u.matAmbient, 0.5f, 0.5f, 0.5f, 1.0f);
+    gl::Uniform4fARB(u.matDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
+    gl::Uniform4fARB(u.matSpecular, 0.0f, 0.0f, 0.0f, 1.0f);
+    gl::Uniform4fARB(u.emissive, 0.0f, 0.0f, 0.0f, 1.0f);
+    gl::Uniform1fARB(u.shininess, 0.0f);
+}
+
+// The track's model matrix is the identity.
+void DrawLitTrack() {
+    glPushMatrix();
+    glLoadIdentity();
+    glGetFloatv(GL_MODELVIEW_MATRIX, gInverseMatrix);
+    TransformLightsToObjectSpace();
+    glPopMatrix();
+    UploadLightVectors();
+    DrawTrackModel();
+}
+
+// The finished scene into gSceneTexture, then the race's four passes into gPostTexture.
+void PostProcessScene() {
     int width = 800, height = 600;
     ResolutionSize(gResolutionIndex, &width, &height);
-    ResizeView(width, height);
+    glBindTexture(GL_TEXTURE_2D, gSceneTexture);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, width, height, 0);
+    PostProcessPass(POST_HDR, 0);
+    PostProcessPass(POST_HDR, 1);
+    PostProcessPass(POST_BLUR, 1);
+    PostProcessPass(POST_BLUR, 2);
+}
+
+void ReportRacePart(const char* part) {
+    if (gRaceFramePartObserver) gRaceFramePartObserver(part);
 }
 
 void RunRaceFrame() {
     ResizeViewToDisplayMode();
-    UpdateRaceMusic();  // refill and fade; the waypoint sound follows the music gain
+    RenderReflectionTexture(true);  // before the scene, so the cars show this frame's reflection
+    ReportRacePart("reflection");
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
+    UpdateRaceMusic();  // refill and fade; the waypoint sound follows the music gain
+    glDisable(GL_BLEND);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+
+    gl::UseProgramObjectARB(gLightProgram);
     UpdateChaseCamera(0);  // the view, the viewer for the lighting, the listener and the car sounds
-    // The display's ranking, which the player's car reads for its place in the race step.
-    RankStandings();
+    glLightfv(GL_LIGHT1, GL_POSITION, gRaceLightPosition);
+    SelectNearestLamps();
+    SetRaceMaterial();
+    ReportRacePart("camera and lamps");
+    DrawCars();
+    ReportRacePart("cars");
+    DrawLitTrack();
+    gl::UseProgramObjectARB(0);
+    ReportRacePart("track");
+
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    DrawSkybox(0.0f, SKY_BOX_BOTTOM, 0.0f, SKY_BOX_WIDTH, SKY_BOX_HEIGHT, SKY_BOX_DEPTH);
+    ReportRacePart("sky box");
+    glEnable(GL_FOG);
+    glEnable(GL_CULL_FACE);
+    UpdateAndDrawCarEffects();
+    ReportRacePart("car effects");
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    DrawWaypointMarker();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    if (gTrackLampModel) gTrackLampModel->DrawLampGlows();
+    glEnable(GL_FOG);
+    glEnable(GL_TEXTURE_2D);
+    ReportRacePart("marker and glows");
+
+    PostProcessScene();
+    ReportRacePart("post-processing");
+    DrawRaceHud();
+    ReportRacePart("display");
+
     // The race advances after the frame is drawn; below about 15 frames per second it stands still
     // rather than take steps too long for the physics.
     if (gFrameStep < RACE_UPDATE_MAX_STEP) UpdateRace();
+    ReportRacePart("race step");
+    if (CountdownRuns()) DrawStartCountdown();
+    ReportRacePart("countdown");
     // After the finish: the career rules, the place, and the way back to the menus.
     if (gRaceFinished) ShowResultsScreen();
 }
@@ -149,6 +235,12 @@ void DrawFrameRate() {
 }
 
 }  // namespace
+
+void ResizeViewToDisplayMode() {
+    int width = 800, height = 600;
+    ResolutionSize(gResolutionIndex, &width, &height);
+    ResizeView(width, height);
+}
 
 float SmoothFrameStep(float step, float measured) {
     if (measured > step) step += FRAME_STEP_RATE;

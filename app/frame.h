@@ -35,11 +35,18 @@ extern float gMenuLightPosition[4];
 extern Ms3dModel* gGarageModel;      // the garage behind the menus, with its material textures
 extern Ms3dModel* gGarageLampModel;  // its triangles are the garage lamps
 
+// Told each part of the race frame once it has been handed to OpenGL; null in the game, set by the
+// benchmark that finds where a frame's time goes.
+using FramePartObserver = void (*)(const char* part);
+extern FramePartObserver gRaceFramePartObserver;
+
 bool RunFrame();
 void StartFrameTimer();
 float FrameTimerMilliseconds();
 double FrameTimerMillisecondsPrecise();
 
+// ResizeView with the size of the display mode set at start-up, not the window's current client size.
+void ResizeViewToDisplayMode();
 // Moves the frame step toward a measured frame time (in hundredths of a second).
 float SmoothFrameStep(float step, float measured);
 // Restarts the frame driver's state as at program start (tests).

@@ -9,6 +9,7 @@ GLuint gSmallFontBase = 0;
 GLuint gLargeFontBase = 0;
 int gTextColor = 0;
 float gTextAlpha = 1.0f;
+PrintObserver gPrintObserver = nullptr;
 
 namespace {
 
@@ -90,26 +91,50 @@ void CreateLargeFont() { gLargeFontBase = BuildFont(LARGE_GLYPH_WIDTH, LARGE_GLY
 void DeleteSmallFont() { DeleteFont(&gSmallFontBase); }
 void DeleteLargeFont() { DeleteFont(&gLargeFontBase); }
 
-int FormatGlyphs(unsigned char* glyphs, int glyphSet, const char* format, va_list arguments) {
-    char text[TEXT_BUFFER_SIZE];
-    int written = std::vsnprintf(text, sizeof text, format, arguments);
-    if (written < 0) return 0;
+namespace {
+
+// The glyph numbers of a formatted text in a glyph set; bytes outside 32..127 have no cell and are skipped.
+int GlyphsOfText(const char* text, int glyphSet, unsigned char* glyphs) {
     const int set = glyphSet < 0 ? 0 : (glyphSet > 1 ? 1 : glyphSet);
     int count = 0;
     for (const char* p = text; *p != '\0'; ++p) {
         const int c = static_cast<unsigned char>(*p);
-        if (c < 32 || c > 127) continue;  // the atlas has no cells for them
+        if (c < 32 || c > 127) continue;
         glyphs[count++] = static_cast<unsigned char>(128 * set + c - 32);
     }
     return count;
 }
 
+}  // namespace
+
+int FormatGlyphs(unsigned char* glyphs, int glyphSet, const char* format, va_list arguments) {
+    char text[TEXT_BUFFER_SIZE];
+    int written = std::vsnprintf(text, sizeof text, format, arguments);
+    if (written < 0) return 0;
+    return GlyphsOfText(text, glyphSet, glyphs);
+}
+
+namespace {
+
+// Formats, shows the observer and turns the text into glyphs; the count of glyphs.
+int PrepareText(bool large, int x, int y, int glyphSet, unsigned char* glyphs, const char* format, va_list arguments)
+    __attribute__((format(printf, 6, 0)));
+int PrepareText(bool large, int x, int y, int glyphSet, unsigned char* glyphs, const char* format, va_list arguments) {
+    char text[TEXT_BUFFER_SIZE];
+    if (std::vsnprintf(text, sizeof text, format, arguments) < 0) text[0] = '\0';
+    if (gPrintObserver) gPrintObserver({large, x, y, glyphSet, gTextColor, gTextAlpha, text});
+    return GlyphsOfText(text, glyphSet, glyphs);
+}
+
+}  // namespace
+
 void PrintText(int x, int y, float scale, int glyphSet, const char* format, ...) {
+    (void)scale;  // every caller passes 1.0
     if (format == nullptr) return;
     unsigned char glyphs[TEXT_BUFFER_SIZE];
     va_list arguments;
     va_start(arguments, format);
-    int count = FormatGlyphs(glyphs, glyphSet, format, arguments);
+    int count = PrepareText(false, x, y, glyphSet, glyphs, format, arguments);
     va_end(arguments);
     DrawGlyphs(gSmallFontBase, x, y - 3, glyphs, count);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -120,7 +145,7 @@ void PrintLargeText(int x, int y, int glyphSet, const char* format, ...) {
     unsigned char glyphs[TEXT_BUFFER_SIZE];
     va_list arguments;
     va_start(arguments, format);
-    int count = FormatGlyphs(glyphs, glyphSet, format, arguments);
+    int count = PrepareText(true, x, y, glyphSet, glyphs, format, arguments);
     va_end(arguments);
     DrawGlyphs(gLargeFontBase, x, y, glyphs, count);
 }

@@ -20,6 +20,18 @@ void CreateLargeFont();
 void DeleteSmallFont();
 void DeleteLargeFont();
 
+// One printer call as the printer saw it, for the tests of what the screens print.
+struct PrintedText {
+    bool large;        // PrintLargeText rather than PrintText
+    int x, y;          // as given
+    int glyphSet;      // as given
+    int colour;        // gTextColor at the call
+    float alpha;       // gTextAlpha at the call
+    const char* text;  // formatted and cut to the buffer; valid during the call only
+};
+using PrintObserver = void (*)(const PrintedText& printed);
+extern PrintObserver gPrintObserver;  // shown every printed text before it is drawn; null in the game
+
 // printf-style, at overlay (x, y) with y from the bottom; glyph set 0 or 1 (above 1 is 1, below 0 is 0).
 void PrintText(int x, int y, float scale, int glyphSet, const char* format, ...)
     __attribute__((format(printf, 5, 6)));

@@ -15,6 +15,7 @@
 #include "race/player_control.h"
 #include "race/race_state.h"
 #include "race/race_world.h"
+#include "race/track_drawing.h"
 #include "race/waypoints.h"
 
 Ms3dModel* gTrackModel = nullptr;
@@ -46,6 +47,7 @@ void LightGarage() {
 }
 
 void ReleaseTrackModels() {
+    ReleaseTrackDrawing();
     delete gTrackCollisionModel;
     gTrackCollisionModel = nullptr;
     delete gTrackModel;
@@ -94,6 +96,7 @@ bool StartRace(int track) {
     gTrackCollisionModel = LoadTrackModel(track, "map.ms3d");
     gTrackModel = LoadTrackModel(track, "mapvisual.ms3d");
     gTrackModel->CreateMaterialTextures();
+    CompileTrackDrawing();
     gTrackLampModel = LoadTrackModel(track, "light.ms3d");
     gTrackLampModel->BuildFlatTriangles();
     gTrackLampModel->BuildLamps();

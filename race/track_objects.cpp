@@ -84,8 +84,7 @@ bool CreateTrackObjectBody(float x, float y, float z, float sizeX, float sizeY, 
     TrackObject& object = gTrackObjects[index];
     neRigidBody* body = gSimulator->CreateRigidBody();
     if (!body) return false;
-    // The kit has no sleeping threshold to set (0.01 is asked for); a body without a controller
-    // sleeps as the kit decides.
+    body->SetSleepingParameter(0.01f);
     body->CollideConnected(true);
     neGeometry* box = body->AddGeometry();
     neGeometry* spare = body->AddGeometry();  // left as the kit makes it: no size, so no shape

@@ -5,11 +5,14 @@
 #include <cstdint>
 
 #include "app/frame.h"
+#include "app/window.h"
+#include "app/winmain.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
 #include "frontend/menu_input.h"
 #include "frontend/menu_slide.h"
 #include "frontend/results_screen.h"
+#include "graphics/gl_extensions.h"
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
 #include "graphics/renderer.h"
@@ -35,7 +38,16 @@ class FrameDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = {gMusicOn, gSoundOn, gGameState, gRaceStarting, gRaceFinished};
-        ASSERT_TRUE(context.Create(800, 600));
+        // The race frame draws with the renderer's programs and textures: the real start-up, on the
+        // generated data.
+        for (const char* folder : {"shaders", "effects", "textures"}) scratch.LinkGenerated(folder);
+        ClearExtensionStringOverride();
+        ResetGlExtensions();
+        gResolutionIndex = 1;
+        gScreenWidth = 800;
+        gScreenHeight = 600;
+        gPostTextureWidth = gPostTextureHeight = POST_TEXTURE_SIZE;
+        ASSERT_TRUE(CreateRenderWindow("Vellrun", 800, 600, 32, false));
         oldClock = SetClockSource(FakeClock);
         gFakeNanoseconds = 5'000'000'000ull;
         ResetFrameDriver();
@@ -57,6 +69,8 @@ protected:
         gLampCount = 0;
         for (GLuint& name : gTextures) name = 0;
         ResetFrameDriver();
+        DestroyRenderWindow();
+        ResetPlatformMessages();
         SetClockSource(oldClock);
         gMusicOn = saved.musicOn;
         gSoundOn = saved.soundOn;
@@ -70,7 +84,7 @@ protected:
     }
 
     race_test::ScratchWorkingDir scratch{"frame_driver"};
-    test_gl::Context context;
+    test_support::BoxRecorder boxes;
     ClockSource oldClock = nullptr;
     struct Saved {
         bool musicOn, soundOn;
@@ -82,7 +96,6 @@ protected:
 // The frame past eight seconds loads the textures, the 36 car models, the car table and the two
 // garage models, and the garage lamps become the scene's lamps.
 TEST_F(FrameDriverTest, TheFrameThatEndsLoadingLoadsEveryAsset) {
-    scratch.LinkGenerated("textures");
     race_test::WriteCars();
     race_test::WriteGarage();
     for (CarSpec& row : gCarSpecs) row = CarSpec{0, 0, 0, 0, 0};

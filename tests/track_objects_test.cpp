@@ -171,6 +171,7 @@ TEST_F(TrackObjectBodyTest, ABoxBodyWithTheGivenSizeMassAndPlaceAndNoController)
     EXPECT_FLOAT_EQ(position.y, 20);
     EXPECT_FLOAT_EQ(position.z, -30);
     EXPECT_FLOAT_EQ(body->GetMass(), 10);
+    EXPECT_FLOAT_EQ(body->GetSleepingParameter(), 0.01f);
     EXPECT_TRUE(body->IsCollideConnected());
     const neV3 inertia = body->GetInertiaTensor();
     EXPECT_NEAR(inertia.x, 2 * 16 * 10 / 3.0f, 1e-3);  // 2 x (largest side)^2 x mass / 3

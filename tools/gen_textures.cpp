@@ -7,6 +7,7 @@
 #include "tools/datagen.h"
 #include "tools/formats/output_file.h"
 #include "tools/gen_textures_draw.h"
+#include "tools/gen_textures_hud.h"
 #include "tools/gen_textures_menu.h"
 #include "tools/gen_textures_scene.h"
 
@@ -16,70 +17,8 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 const Colour BLACK = {0, 0, 0, 1}, WHITE = {1, 1, 1, 1};
-const Colour ORANGE = {1.0f, 0.5f, 0.15f, 1}, AMBER = {1.0f, 0.75f, 0.3f, 1}, CYAN = {0.3f, 0.8f, 1.0f, 1};
-
-// Text centred on (cx, baseline).
-void CentredText(Canvas& c, const FontFace& font, const std::string& text, float size, float cx, float baseline,
-                 Colour top, Colour bottom, float shear = 0.0f, int glow = 0, Colour glowColour = BLACK) {
-    TextMask mask = font.Render(text, size, shear);
-    float x = cx - (mask.width * 0.5f) + mask.left;
-    if (glow > 0) PaintTextGlow(c, mask, x, baseline, glow, glowColour, 1.0f);
-    PaintText(c, mask, x, baseline, top, bottom);
-}
-
-// Tachometer: the mask darkens the dial's disc, the light adds ticks and figures.
-void DialPoint(float angleDegrees, float radius, float* x, float* y) {
-    float a = angleDegrees * PI / 180.0f;  // counter-clockwise from straight up
-    *x = 128 - std::sin(a) * radius;
-    *y = 128 - std::cos(a) * radius;
-}
-
-Canvas DialMask() {
-    Canvas c(256, 256, BLACK);
-    c.FillCircle(128, 128, 122, {0.85f, 0.85f, 0.85f, 1}, 2.0f);
-    return c;
-}
-
-Canvas DialLight(const FontFace& font) {
-    Canvas c(256, 256, BLACK);
-    for (int r = 119; r <= 122; ++r)
-        for (int i = 0; i < 720; ++i) {
-            float x, y;
-            DialPoint(i * 0.5f, static_cast<float>(r), &x, &y);
-            c.Add(static_cast<int>(x), static_cast<int>(y), {0.5f, 0.6f, 0.8f, 1}, 0.5f);
-        }
-    // Idle at 1000 rpm points 152.5 degrees left of up; each 1000 rpm turns 35 degrees clockwise.
-    for (int k = 0; k <= 14; ++k) {
-        const float rpm = 1.0f + k * 0.5f;
-        const float angle = 152.5f - 35.0f * (rpm - 1.0f);
-        const bool major = k % 2 == 0, red = rpm >= 7.0f;
-        float x0, y0, x1, y1;
-        DialPoint(angle, major ? 92.0f : 100.0f, &x0, &y0);
-        DialPoint(angle, 112.0f, &x1, &y1);
-        Colour colour = red ? Colour{1.0f, 0.2f, 0.1f, 1} : Colour{0.95f, 0.95f, 1.0f, 1};
-        c.Line(x0, y0, x1, y1, major ? 5.0f : 2.5f, colour, true);
-        if (major) {
-            float tx, ty;
-            DialPoint(angle, 72.0f, &tx, &ty);
-            CentredText(c, font, std::to_string(static_cast<int>(rpm)), 22, tx, ty + 8, colour, colour);
-        }
-    }
-    CentredText(c, font, "x1000 rpm", 13, 128, 190, {0.6f, 0.7f, 0.9f, 1}, {0.6f, 0.7f, 0.9f, 1});
-    c.FillCircle(128, 128, 10, {0.6f, 0.6f, 0.7f, 1});
-    return c;
-}
-
-// The needle's quad is 22 x 110 with its pivot 6 units above the bottom edge.
-Canvas Needle(bool light) {
-    Canvas c(32, 128, BLACK);
-    const float pivotY = 128.0f - 6.0f * 128.0f / 110.0f;
-    Colour colour = light ? Colour{1.0f, 0.3f, 0.1f, 1} : Colour{0.9f, 0.9f, 0.9f, 1};
-    c.FillPolygon({13, pivotY + 4, 19, pivotY + 4, 16.6f, 4, 15.4f, 4}, colour);
-    c.FillCircle(16, pivotY, 6, light ? Colour{0.8f, 0.8f, 0.8f, 1} : colour);
-    return c;
-}
+const Colour ORANGE = {1.0f, 0.5f, 0.15f, 1}, CYAN = {0.3f, 0.8f, 1.0f, 1};
 
 Canvas RadialGlow(int size, Colour colour, float power) {
     Canvas c(size, size, BLACK);
@@ -103,36 +42,6 @@ Canvas GlowMask(int size) {
             float* p = c.At(x, y);
             for (int k = 0; k < 3; ++k) p[k] = 1.0f - 0.7f * p[k];
         }
-    return c;
-}
-
-Canvas Arrow(bool chevron) {
-    Canvas c(128, 128, BLACK);
-    if (chevron) {  // the waypoint marker: a chevron pointing down at the waypoint
-        c.FillPolygon({14, 30, 64, 80, 114, 30, 114, 58, 64, 108, 14, 58}, WHITE);
-        c.Glow(64, 70, 60, {0.6f, 0.6f, 0.6f, 1}, 0.3f);
-    } else {  // the turn arrow, pointing up; the head-up display turns it
-        c.FillPolygon({64, 8, 112, 60, 82, 60, 82, 120, 46, 120, 46, 60, 16, 60}, WHITE);
-    }
-    return c;
-}
-
-Canvas TopStrip(bool mask) {
-    Canvas c(512, 64, mask ? BLACK : BLACK);
-    if (mask) {
-        c.VerticalGradient(0, 64, {0.75f, 0.75f, 0.75f, 1}, {0.35f, 0.35f, 0.35f, 1});
-        c.FillRect(0, 60, 512, 64, {0.1f, 0.1f, 0.1f, 1});
-    } else {
-        c.Line(0, 61, 512, 61, 2, ORANGE, true);
-        c.Line(0, 61, 512, 61, 6, {0.5f, 0.2f, 0.05f, 0.3f}, true);
-        for (float x : {128.0f, 256.0f, 384.0f}) c.Line(x, 8, x, 56, 1.5f, {0.4f, 0.45f, 0.6f, 0.6f}, true);
-    }
-    return c;
-}
-
-Canvas CountImage(const FontFace& font, const std::string& text, int width, int height, Colour colour) {
-    Canvas c(width, height, BLACK);
-    CentredText(c, font, text, height * 0.8f, width / 2.0f, height * 0.82f, WHITE, colour, 0.1f, 8, colour);
     return c;
 }
 
@@ -164,35 +73,6 @@ Canvas SoftDot(int size, Colour colour) {
             float d = std::hypot(x + 0.5f - size / 2.0f, y + 0.5f - size / 2.0f) / (size / 2.0f);
             c.At(x, y)[3] = d >= 1 ? 0.0f : (1 - d) * (1 - d);
         }
-    return c;
-}
-
-// Nitro gauge: a vertical bar in the left part of a 200 x 200 quad at the screen's lower left.
-constexpr float NITRO_X0 = 64, NITRO_X1 = 100, NITRO_Y0 = 232, NITRO_Y1 = 24;  // texture rows, top first
-
-Canvas NitroFrame(const FontFace& font) {
-    Canvas c(256, 256, {1, 1, 1, 0});
-    Colour rim = {0.85f, 0.9f, 1.0f, 1};
-    c.Line(NITRO_X0 - 3, NITRO_Y1 - 3, NITRO_X1 + 3, NITRO_Y1 - 3, 3, rim);
-    c.Line(NITRO_X0 - 3, NITRO_Y0 + 3, NITRO_X1 + 3, NITRO_Y0 + 3, 3, rim);
-    c.Line(NITRO_X0 - 3, NITRO_Y1 - 3, NITRO_X0 - 3, NITRO_Y0 + 3, 3, rim);
-    c.Line(NITRO_X1 + 3, NITRO_Y1 - 3, NITRO_X1 + 3, NITRO_Y0 + 3, 3, rim);
-    for (int k = 1; k < 4; ++k) {
-        float y = NITRO_Y0 + (NITRO_Y1 - NITRO_Y0) * k / 4.0f;
-        c.Line(NITRO_X1 + 3, y, NITRO_X1 + 12, y, 2, rim);
-    }
-    TextMask label = font.Render("N2O", 20);
-    PaintText(c, label, NITRO_X1 + 14, NITRO_Y1 + 18, rim, rim);
-    return c;
-}
-
-Canvas NitroFill() {
-    Canvas c(256, 256, {1, 1, 1, 0});
-    for (int y = static_cast<int>(NITRO_Y1); y < static_cast<int>(NITRO_Y0); ++y) {
-        float t = (y - NITRO_Y1) / (NITRO_Y0 - NITRO_Y1);
-        Colour colour = {0.2f + 0.6f * (1 - t), 0.5f + 0.5f * (1 - t), 1.0f, 0.85f};
-        for (int x = static_cast<int>(NITRO_X0); x < static_cast<int>(NITRO_X1); ++x) c.Blend(x, y, colour, 1.0f);
-    }
     return c;
 }
 
@@ -230,8 +110,8 @@ bool GenerateTextures(const std::string& baseDir) {
             case 1: case 2: case 3: case 4: case 5: ok &= WriteBmp(baseDir, n, SkyBoxFace(n, 512)); break;
             case 6: ok &= WriteBmp(baseDir, n, DialMask()); break;
             case 7: ok &= WriteBmp(baseDir, n, DialLight(font)); break;
-            case 8: ok &= WriteBmp(baseDir, n, Needle(false)); break;
-            case 9: ok &= WriteBmp(baseDir, n, Needle(true)); break;
+            case 8: ok &= WriteBmp(baseDir, n, NeedleMask()); break;
+            case 9: ok &= WriteBmp(baseDir, n, NeedleLight()); break;
             case 12: ok &= WriteBmp(baseDir, n, MenuButtonMask()); break;
             case 14: ok &= WriteBmp(baseDir, n, MenuCursor()); break;
             case 15: ok &= WriteBmp(baseDir, n, MainMenuMask()); break;
@@ -242,11 +122,11 @@ bool GenerateTextures(const std::string& baseDir) {
             case 20: ok &= WriteBmp(baseDir, n, ChoiceOfRaceMask()); break;
             case 21: ok &= WriteBmp(baseDir, n, LogoMask(font)); break;
             case 22: ok &= WriteBmp(baseDir, n, LogoFace(font)); break;
-            case 23: ok &= WriteBmp(baseDir, n, Arrow(true)); break;
-            case 27: ok &= WriteBmp(baseDir, n, Arrow(false)); break;
+            case 23: ok &= WriteBmp(baseDir, n, WaypointGlow()); break;
+            case 27: ok &= WriteBmp(baseDir, n, TurnArrow()); break;
             case 28: ok &= WriteBmp(baseDir, n, LampGlow(128)); break;
-            case 29: ok &= WriteBmp(baseDir, n, TopStrip(false)); break;
-            case 30: ok &= WriteBmp(baseDir, n, TopStrip(true)); break;
+            case 29: ok &= WriteBmp(baseDir, n, StripLight()); break;
+            case 30: ok &= WriteBmp(baseDir, n, StripMask()); break;
             case 31: ok &= WriteBmp(baseDir, n, RowMarkerMask()); break;
             case 32: ok &= WriteBmp(baseDir, n, RowMarkerFace()); break;
             case 33: ok &= WriteBmp(baseDir, n, StatBarPicture()); break;

@@ -1,0 +1,193 @@
+// A whole race frame as the game runs it (reflection, lit cars and track, sky box, effects, marker,
+// lamp glows, the scene copy and four post-processing passes, the display, the race step and the
+// frame's presentation) on the generated track with the most drawn triangles, four cars, at the
+// three screen sizes: frames per second and the 99th-percentile frame time. Run it under xvfb-run
+// with a screen of at least 1024x768.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/frame.h"
+#include "app/window.h"
+#include "app/winmain.h"
+#include "frontend/data_files.h"
+#include "frontend/game_state.h"
+#include "frontend/window_proc.h"
+#include "graphics/gl_extensions.h"
+#include "graphics/lighting.h"
+#include "graphics/mesh_model.h"
+#include "graphics/texture.h"
+#include "platform/gl.h"
+#include "platform/win32.h"
+#include "race/car.h"
+#include "race/car_assets.h"
+#include "race/race_start.h"
+#include "race/race_state.h"
+#include "tests/audio_loopback.h"
+#include "tests/headless_race.h"
+
+namespace {
+
+// The generated track whose drawn model has the most triangles; 0 when there is none.
+int LargestDrawnTrack(int* triangles) {
+    int largest = 0;
+    *triangles = 0;
+    for (int track : headless_race::GeneratedTracks()) {
+        Ms3dModel model;
+        if (model.Load(headless_race::TrackFile(track, "mapvisual.ms3d").c_str()) && model.numTriangles > *triangles) {
+            *triangles = model.numTriangles;
+            largest = track;
+        }
+    }
+    return largest;
+}
+
+// The game from its window to a running race, in the folder above the generated base/.
+class RunningRace {
+public:
+    explicit RunningRace(int resolution) : home(std::filesystem::current_path()) {
+        std::filesystem::current_path(std::string(VELLRUN_BASE_DIR) + "/..");
+        gResolutionIndex = resolution;
+        ResolutionSize(resolution, &gScreenWidth, &gScreenHeight);
+        gPostTextureWidth = gPostTextureHeight = POST_TEXTURE_SIZE;
+        gSoundOn = gMusicOn = false;
+        ResetGlExtensions();
+        windowMade = CreateRenderWindow("Vellrun", gScreenWidth, gScreenHeight, 32, false);
+        if (!windowMade) return;
+        LoadBmpTextures();
+        LoadCarModels();
+        InitCarSpecs();
+        track = LargestDrawnTrack(&trackTriangles);
+        gGameState = STATE_RACE;
+        gSelectedCar = 4;
+        gCarPower = 0.5f;
+        started = track != 0 && StartRace(track);
+        // Past the countdown, as most of a race is.
+        gRaceStarting = false;
+        gOverlayTimer = 0.0f;
+        gLoadingPhase = false;
+    }
+    ~RunningRace() {
+        if (started) EndRace();
+        for (CarModelPair& pair : gCarModels) {
+            delete pair.body;
+            delete pair.wheel;
+            pair = CarModelPair{nullptr, nullptr};
+        }
+        if (windowMade) DestroyRenderWindow();
+        std::memset(gKeys, 0, sizeof gKeys);
+        std::filesystem::current_path(home);
+    }
+    RunningRace(const RunningRace&) = delete;
+    RunningRace& operator=(const RunningRace&) = delete;
+
+    // One pass of the main loop: the frame, then its presentation; glFinish so that the software
+    // renderer's threads have drawn all of it before the clock stops.
+    void Frame() {
+        headless_race::ScriptPlayerKeys();
+        RunFrame();
+        SwapBuffers(gDeviceContext);
+        glFinish();
+    }
+
+    audio_test::LoopbackDevice audio;  // the race music stream needs a context, silent or not
+    std::filesystem::path home;
+    bool windowMade = false, started = false;
+    int track = 0, trackTriangles = 0;
+};
+
+void BM_RaceFrame(benchmark::State& state) {
+    RunningRace race(static_cast<int>(state.range(0)));
+    if (!race.started) {
+        state.SkipWithError("no window or no generated track to race on");
+        return;
+    }
+    for (int i = 0; i < 300; ++i) race.Frame();  // the frame step settles and the cars get going
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        race.Frame();
+        const auto end = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+        milliseconds.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    if (milliseconds.empty()) return;
+    double total = 0;
+    for (double ms : milliseconds) total += ms;
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const size_t p99 = std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100);
+    state.counters["fps"] = 1000.0 * static_cast<double>(milliseconds.size()) / total;
+    state.counters["p99_ms"] = milliseconds[p99];
+    state.counters["drawn_triangles"] = race.trackTriangles;
+    state.SetLabel("track " + std::to_string(race.track) + ", " + std::to_string(gScreenWidth) + "x" +
+                   std::to_string(gScreenHeight));
+}
+BENCHMARK(BM_RaceFrame)->Arg(0)->Arg(1)->Arg(2)->MinTime(10.0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Where a frame's time goes: each part of the race frame finished (glFinish) before the next, its
+// wall time and the CPU time of the whole process meanwhile, which includes the software
+// renderer's threads that rasterise and shade. The finishes make the parts add up to more than a
+// frame takes without them.
+double ProcessCpuMilliseconds() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct PartClock {
+    std::chrono::steady_clock::time_point wallStart;
+    double cpuStart = 0;
+    std::map<std::string, std::pair<double, double>> spent;  // wall, CPU milliseconds
+};
+PartClock gPartClock;
+
+void StartParts() {
+    glFinish();
+    gPartClock.wallStart = std::chrono::steady_clock::now();
+    gPartClock.cpuStart = ProcessCpuMilliseconds();
+}
+
+void EndPart(const char* part) {
+    glFinish();
+    const auto wall = std::chrono::steady_clock::now();
+    const double cpu = ProcessCpuMilliseconds();
+    auto& spent = gPartClock.spent[part];
+    spent.first += std::chrono::duration<double, std::milli>(wall - gPartClock.wallStart).count();
+    spent.second += cpu - gPartClock.cpuStart;
+    gPartClock.wallStart = wall;
+    gPartClock.cpuStart = cpu;
+}
+
+void BM_RaceFrameParts(benchmark::State& state) {
+    RunningRace race(static_cast<int>(state.range(0)));
+    if (!race.started) {
+        state.SkipWithError("no window or no generated track to race on");
+        return;
+    }
+    for (int i = 0; i < 300; ++i) race.Frame();
+    gPartClock = PartClock{};
+    gRaceFramePartObserver = EndPart;
+    for (auto _ : state) {
+        StartParts();
+        race.Frame();
+    }
+    gRaceFramePartObserver = nullptr;
+    const double frames = static_cast<double>(state.iterations());
+    for (const auto& [part, spent] : gPartClock.spent) {
+        state.counters[part + " ms"] = spent.first / frames;
+        state.counters[part + " cpu_ms"] = spent.second / frames;
+    }
+    state.SetLabel("track " + std::to_string(race.track) + ", " + std::to_string(gScreenWidth) + "x" +
+                   std::to_string(gScreenHeight));
+}
+BENCHMARK(BM_RaceFrameParts)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,13 @@
+// The drawn track of the running race, compiled once at the race start into a display list: the
+// same groups, textures and triangles MeshModel::Draw(false) sends, without a call per corner in
+// every frame (the track is drawn twice a frame, for the reflection and for the scene).
+#pragma once
+
+// Compiles gTrackModel; called by the race start once the model has its textures. Without a
+// current GL context nothing is compiled and the track is drawn as the model draws itself.
+void CompileTrackDrawing();
+// Draws gTrackModel as MeshModel::Draw(false) does: face culling off afterwards, 2D texturing as it
+// was before, the last group's texture bound.
+void DrawTrackModel();
+// Frees the compiled track; called before the track model goes at the race end.
+void ReleaseTrackDrawing();
