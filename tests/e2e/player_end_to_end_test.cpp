@@ -1,5 +1,6 @@
-// A player's session with the real game under Xvfb: the mouse works the menus, a tuning package is
-// bought, an option changed, and the game is quit; every screen is looked at, kept as a picture, and
+// A player's session with the real game under Xvfb: the mouse works the menus, a career race and a
+// fast race are started, driven and paused, a tuning package is bought, an option changed, and the
+// game is quit; every screen is looked at, kept as a picture, and
 // both files are checked afterwards. Once full screen, once in a window moved away from the screen's
 // origin, where the clicks must still land on their buttons.
 #include <gtest/gtest.h>
@@ -99,6 +100,22 @@ const Screen QUIT_QUESTION = {"quit_question", [](const ScreenImage& s, const Vi
                                   return Has(s, v, {224, 223, 262, 250}, Text, 20) &&  // "Do you realy want to quit?"
                                          Has(s, v, {440, 223, 560, 250}, Text, 50);
                               }};
+const Screen PAUSE = {"pause", [](const ScreenImage& s, const View& v) {
+                          return Has(s, v, {357, 225, 430, 250}, Text, 40) &&  // "Pause"
+                                 Lacks(s, v, {180, 25, 620, 150}, Orange, 300);
+                      }};
+// The race's display: the top strip's clocks and the unit under the speed.
+const Region RACE_CLOCKS = {582, 4, 700, 20};
+const Region SPEED_UNIT = {730, 563, 790, 585};
+const Region SPEED = {700, 535, 800, 565};
+const Screen RACE = {"race", [](const ScreenImage& s, const View& v) {
+                         return Has(s, v, RACE_CLOCKS, Text, 60) && Has(s, v, SPEED_UNIT, Text, 20);
+                     }};
+// One of the count images or the start image, bright in the middle of the race.
+const Screen COUNTDOWN = {"countdown", [](const ScreenImage& s, const View& v) {
+                              return RACE.shown(s, v) && Has(s, v, {336, 236, 464, 364}, Text, 150);
+                          }};
+
 // The menu units of a button's middle: bottom row columns 1..5, top row the same.
 struct Point {
     int x, y;
@@ -110,6 +127,8 @@ const Point COLOUR_DEPTH_ROW = {400, 195};
 class Player {
 public:
     Player(GameProcess& game, View view, fs::path pictures) : mGame(game), mView(view), mPictures(pictures) {
+        std::error_code error;
+        fs::remove_all(mPictures, error);  // only this run's pictures
         fs::create_directories(mPictures);
     }
 
@@ -138,6 +157,65 @@ public:
             return ::testing::AssertionFailure() << "the pointer never showed at " << at.x << ", " << at.y;
         if (!mGame.HoldButtonInPlace(1)) return ::testing::AssertionFailure() << "no click";
         return ::testing::AssertionSuccess();
+    }
+
+    // Holds Up until the speed shown differs from the speed at the start, then lets go: the car moves.
+    ::testing::AssertionResult DrivesOff(const ScreenImage& standing, double seconds = 120.0) {
+        if (!mGame.KeyDown("Up")) return ::testing::AssertionFailure() << "Up was not pressed";
+        ScreenImage last;
+        const bool moved = WaitForScreen(
+            [&](const ScreenImage& shot) {
+                last = shot;
+                return RACE.shown(shot, mView) && Differs(standing, shot, SPEED, 25);
+            },
+            seconds);
+        mGame.KeyUp("Up");
+        Keep(last, "driving");
+        if (moved) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the speed never changed with Up held";
+    }
+
+    // Esc pauses only once the countdown is over: the player presses it until the pause menu shows.
+    ::testing::AssertionResult Pauses(double seconds = 120.0) {
+        ScreenImage last;
+        const bool paused = PollUntil(
+            [&] {
+                if (!mGame.HoldKey("Escape")) return false;
+                return WaitForScreen(
+                    [&](const ScreenImage& shot) {
+                        last = shot;
+                        return PAUSE.shown(shot, mView);
+                    },
+                    5.0);
+            },
+            seconds);
+        Keep(last, PAUSE.name);
+        if (paused) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "Esc never paused the race";
+    }
+
+    // The text pixels of a region that are set in one picture and not in the other.
+    bool Differs(const ScreenImage& a, const ScreenImage& b, Region r, int atLeast) const {
+        int count = 0;
+        for (int y = mView.ScreenY(r.y0); y < mView.ScreenY(r.y1); ++y)
+            for (int x = mView.ScreenX(r.x0); x < mView.ScreenX(r.x1); ++x)
+                if (x >= 0 && y >= 0 && x < a.width && y < a.height && x < b.width && y < b.height &&
+                    Text(a.At(x, y)) != Text(b.At(x, y)))
+                    ++count;
+        return count >= atLeast * Area(mView);
+    }
+
+    // Waits for a screen and gives its picture.
+    ::testing::AssertionResult SeesAndKeeps(const Screen& screen, ScreenImage* shot, double seconds = 120.0) {
+        const bool seen = WaitForScreen(
+            [&](const ScreenImage& s) {
+                *shot = s;
+                return screen.shown(s, mView);
+            },
+            seconds);
+        Keep(*shot, screen.name);
+        if (seen) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the " << screen.name << " screen never showed";
     }
 
     void Keep(const ScreenImage& shot, const std::string& name) {
@@ -204,6 +282,19 @@ TEST(PlayerEndToEnd, FullScreenSession) {
 
     ASSERT_NO_FATAL_FAILURE(ToTheChoiceOfRaceAndBack(player));
 
+    // The first race of the first competition: the countdown, Up held until the car moves, Esc, and
+    // Finish back to the garage.
+    ASSERT_TRUE(player.Clicks(Bottom(5)));
+    ASSERT_TRUE(player.Sees(CHOICE_OF_RACE));
+    ASSERT_TRUE(player.Clicks(Bottom(5)));
+    ScreenImage start;
+    ASSERT_TRUE(player.SeesAndKeeps(RACE, &start));
+    ASSERT_TRUE(player.Sees(COUNTDOWN));
+    ASSERT_TRUE(player.DrivesOff(start));
+    ASSERT_TRUE(player.Pauses());
+    ASSERT_TRUE(player.Clicks(Bottom(4)));
+    ASSERT_TRUE(player.Sees(GARAGE));
+
     // Tuning: package 1 for 200 of the 250.
     ASSERT_TRUE(player.Clicks(Bottom(4)));
     ASSERT_TRUE(player.Sees(TUNING));
@@ -221,6 +312,14 @@ TEST(PlayerEndToEnd, FullScreenSession) {
     ASSERT_TRUE(player.Clicks(Bottom(1)));
     ASSERT_TRUE(player.Sees(OPTIONS_APPLIED));
     ASSERT_TRUE(player.Clicks(Bottom(5)));
+    ASSERT_TRUE(player.Sees(MAIN_MENU));
+
+    // A fast race, paused once it runs, and Finish back to the main menu.
+    ASSERT_TRUE(player.Clicks(Bottom(2)));
+    ASSERT_TRUE(player.Sees(RACE));
+    ASSERT_TRUE(player.Sees(COUNTDOWN));
+    ASSERT_TRUE(player.Pauses());
+    ASSERT_TRUE(player.Clicks(Bottom(4)));
     ASSERT_TRUE(player.Sees(MAIN_MENU));
 
     // Quit, Yes: the game ends by itself, with both files written.
