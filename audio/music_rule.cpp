@@ -44,6 +44,7 @@ void UpdateRaceMusic() {
 
 void StartRaceMusic(int r) {
     if (gMusicOn) gMenuMusic.Rewind();
+    gMenuMusicRestartPending = false;  // a restart asked for by slow menu frames would play it over the race
     gRaceMusic.Open(RaceMusicFile(r), true, true);
     if (gMusicOn) gRaceMusic.Play();
     gMusicFade = MUSIC_FADE_START;

@@ -607,6 +607,22 @@ protected:
         gMusicOn, gSoundOn, gLoadingPhase, gFramesPerSecond, gFrameStep, gGameState};
 };
 
+TEST_F(MusicRuleTest, ARaceStartedWhileTheMenuMusicWaitsForQuickFramesKeepsItSilent) {
+    OpenMenuMusic();
+    gLoadingPhase = false;
+    gFramesPerSecond = 2.0f;  // menus at a crawl: the restart after loading is still waiting
+    StartMenuMusicAfterLoading();
+    MenuFrames(5);
+    ASSERT_TRUE(gMenuMusicRestartPending);
+
+    gGameState = STATE_RACE;
+    StartRaceMusic(0);
+    gFramesPerSecond = 60.0f;  // the race runs quickly
+    RaceFrames(20);
+    EXPECT_EQ(Menu(), AL_INITIAL);
+    EXPECT_EQ(Race(), AL_PLAYING);
+}
+
 TEST_F(MusicRuleTest, ScriptedSessionFollowsTheRule) {
     // Start-up: the menu stream is opened silent and not started.
     OpenMenuMusic();
