@@ -94,12 +94,13 @@ TEST(TextureGeneratedData, FontAtlasHoldsBothGlyphSetsInkedOnTheLeft) {
     EXPECT_NEAR(h.y1 + 1, 32 - 32 * 3 / 20.0, 2.0) << "the baseline row";
 }
 
-// Largest channel value over an overlay rectangle of a 1024 x 1024 loading picture.
+// Largest channel value over an overlay rectangle of a loading picture stretched over the 800 x 600 overlay.
 int Brightest(const AUX_RGBImageRec* image, int x0, int y0, int x1, int y1) {
     int most = 0;
-    for (int y = y0 * 1024 / 600; y < y1 * 1024 / 600; ++y)
-        for (int x = x0 * 1024 / 800; x < x1 * 1024 / 800; ++x)
-            for (int c = 0; c < 3; ++c) most = std::max<int>(most, image->data[(static_cast<size_t>(y) * 1024 + x) * 3 + c]);
+    for (int y = y0 * image->sizeY / 600; y < y1 * image->sizeY / 600; ++y)
+        for (int x = x0 * image->sizeX / 800; x < x1 * image->sizeX / 800; ++x)
+            for (int c = 0; c < 3; ++c)
+                most = std::max<int>(most, image->data[(static_cast<size_t>(y) * image->sizeX + x) * 3 + c]);
     return most;
 }
 
@@ -109,17 +110,17 @@ TEST(TextureGeneratedData, LoadingPicturesAreTitleArtWithRoomForTheNotice) {
         AUX_RGBImageRec* image = DecodeBmpImage(bytes.data(), bytes.size());
         ASSERT_NE(image, nullptr) << name;
         ASSERT_EQ(image->sizeX, 1024);
-        ASSERT_EQ(image->sizeY, 1024);
+        ASSERT_EQ(image->sizeY, 512);
         // The notice's white letters stand on a dark ground.
         EXPECT_LT(Brightest(image, 250, 4, 500, 32), 90) << name;
         // The upper part holds the bright orange title.
         int title = 0;
-        for (int y = 600; y < 1024; ++y)
+        for (int y = 300; y < 512; ++y)
             for (int x = 0; x < 1024; ++x) {
                 const unsigned char* p = &image->data[(static_cast<size_t>(y) * 1024 + x) * 3];
                 if (p[0] > 220 && p[1] > 90 && p[1] < 230 && p[2] < 120) ++title;
             }
-        EXPECT_GT(title, 20000) << name;
+        EXPECT_GT(title, 10000) << name;
         FreeBmpImage(image);
     }
 }

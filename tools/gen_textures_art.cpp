@@ -7,8 +7,10 @@
 namespace {
 
 // Drawn in a 4:3 space at twice the 800x600 overlay, then squeezed into the power-of-two texture.
+// 1024 x 512 holds half the texels of 1024 x 1024 and looks no worse: squeezed into 600 rows, the
+// square picture was drawn from its 512 x 512 mipmap level.
 constexpr int ART_WIDTH = 1600, ART_HEIGHT = 1200;
-constexpr int PICTURE_SIZE = 1024;
+constexpr int PICTURE_WIDTH = 1024, PICTURE_HEIGHT = 512;
 
 struct Scene {
     uint32_t seed;
@@ -202,5 +204,5 @@ RgbImage DrawLoadingPicture(const FontFace& font, bool withNoticeRoom) {
         c.FillRect(0, ART_HEIGHT - 96, ART_WIDTH, ART_HEIGHT, {0.0f, 0.0f, 0.02f, 0.85f});
         c.Line(360, ART_HEIGHT - 96, ART_WIDTH - 360, ART_HEIGHT - 96, 2, {1.0f, 0.5f, 0.25f, 0.6f}, true);
     }
-    return c.Resampled(PICTURE_SIZE, PICTURE_SIZE).ToRgb();
+    return c.Resampled(PICTURE_WIDTH, PICTURE_HEIGHT).ToRgb();
 }

@@ -93,7 +93,7 @@ void PaintText(Canvas& canvas, const TextMask& mask, float x, float baselineY, C
 void PaintTextGlow(Canvas& canvas, const TextMask& mask, float x, float baselineY, int radius, Colour c,
                    float intensity);
 
-// The two loading pictures, drawn at 1024x1024 for a 4:3 screen.
+// The two loading pictures, drawn at 1024x512 for a 4:3 screen.
 RgbImage DrawLoadingPicture(const FontFace& font, bool withNoticeRoom);
 // The 512x512 glyph atlas.
 TgaImage DrawFontAtlas(const FontFace& font);
