@@ -14,6 +14,9 @@ constexpr float MAX_CELL_SIZE = 8.0f;
 constexpr int MAX_CELLS_PER_SIDE = 512;
 // A few huge triangles may cover many cells; past this many entries the cells are made coarser.
 constexpr size_t MAX_CELL_ENTRIES = size_t(1) << 24;
+// A triangle wider than this many fine cells is filed in the coarse cells, this many times wider.
+constexpr float HUGE_TRIANGLE_CELLS = 8.0f;
+constexpr float COARSE_CELL_FACTOR = 16.0f;
 // Bullet's allowance at triangle edges, relative to the triangle's doubled area, so that a probe
 // down a shared edge hits one of the two triangles and never falls through the crack.
 constexpr float EDGE_TOLERANCE = 1e-4f;
@@ -27,10 +30,8 @@ bool TerrainGrid::Build(const neTriangleMesh& mesh) {
     bounds.clear();
     vertices.clear();
     indices.clear();
-    cellStart.clear();
-    cellTriangles.clear();
-    cellLow.clear();
-    cellHigh.clear();
+    fine.Clear();
+    coarse.Clear();
     seen.clear();
     if (!mesh.vertices || !mesh.triangles || mesh.vertexCount <= 0 || mesh.triangleCount <= 0) return false;
     const s32 vertexCount = mesh.vertexCount;
@@ -83,90 +84,132 @@ bool TerrainGrid::Build(const neTriangleMesh& mesh) {
         minZ = std::fmin(minZ, box.lo.z);
         maxZ = std::fmax(maxZ, box.hi.z);
     }
-    originX = minX;
-    originZ = minZ;
     std::vector<float> extents;
     extents.reserve(bounds.size());
     for (const Bounds& box : bounds) extents.push_back(std::fmax(box.hi.x - box.lo.x, box.hi.z - box.lo.z));
     std::nth_element(extents.begin(), extents.begin() + extents.size() / 2, extents.end());
-    cellSize = std::fmin(MAX_CELL_SIZE, std::fmax(MIN_CELL_SIZE, extents[extents.size() / 2]));
+    float cellSize = std::fmin(MAX_CELL_SIZE, std::fmax(MIN_CELL_SIZE, extents[extents.size() / 2]));
     const float extent = std::fmax(maxX - minX, maxZ - minZ);
     // Beyond the float range a single cell holds everything.
     cellSize = std::isfinite(extent) ? std::fmax(cellSize, extent / MAX_CELLS_PER_SIDE) : 1e38f;
-    for (;;) {
-        const float across = (maxX - minX) / cellSize, down = (maxZ - minZ) / cellSize;
-        columns = across < MAX_CELLS_PER_SIDE ? static_cast<int>(across) + 1 : MAX_CELLS_PER_SIDE;
-        rows = down < MAX_CELLS_PER_SIDE ? static_cast<int>(down) + 1 : MAX_CELLS_PER_SIDE;
-        size_t entries = 0;
-        for (const Bounds& box : bounds) {
-            int i0, i1, j0, j1;
-            CellRange(box.lo.x, box.hi.x, originX, columns, i0, i1);
-            CellRange(box.lo.z, box.hi.z, originZ, rows, j0, j1);
-            entries += static_cast<size_t>(i1 - i0 + 1) * static_cast<size_t>(j1 - j0 + 1);
-        }
-        if (entries <= MAX_CELL_ENTRIES) break;
-        cellSize *= 2.0f;
-    }
-    const size_t cellCount = static_cast<size_t>(columns) * static_cast<size_t>(rows);
-    cellStart.assign(cellCount + 1, 0);
-    cellLow.assign(cellCount, 1e30f);
-    cellHigh.assign(cellCount, -1e30f);
-    for (const Bounds& box : bounds) {
-        int i0, i1, j0, j1;
-        CellRange(box.lo.x, box.hi.x, originX, columns, i0, i1);
-        CellRange(box.lo.z, box.hi.z, originZ, rows, j0, j1);
-        for (int j = j0; j <= j1; ++j)
-            for (int i = i0; i <= i1; ++i) ++cellStart[static_cast<size_t>(j) * columns + i + 1];
-    }
-    for (size_t k = 0; k < cellCount; ++k) cellStart[k + 1] += cellStart[k];
-    cellTriangles.resize(static_cast<size_t>(cellStart[cellCount]));
-    std::vector<s32> fill(cellStart.begin(), cellStart.end() - 1);
+    std::vector<s32> usual, huge;
+    usual.reserve(triangles.size());
     for (s32 index = 0; index < Count(); ++index) {
         const Bounds& box = bounds[static_cast<size_t>(index)];
-        int i0, i1, j0, j1;
-        CellRange(box.lo.x, box.hi.x, originX, columns, i0, i1);
-        CellRange(box.lo.z, box.hi.z, originZ, rows, j0, j1);
-        for (int j = j0; j <= j1; ++j)
-            for (int i = i0; i <= i1; ++i) {
-                const size_t cell = static_cast<size_t>(j) * columns + i;
-                cellTriangles[static_cast<size_t>(fill[cell]++)] = index;
-                cellLow[cell] = std::fmin(cellLow[cell], box.lo.y);
-                cellHigh[cell] = std::fmax(cellHigh[cell], box.hi.y);
-            }
+        const float across = std::fmax(box.hi.x - box.lo.x, box.hi.z - box.lo.z);
+        (across > HUGE_TRIANGLE_CELLS * cellSize ? huge : usual).push_back(index);
     }
+    fine.File(bounds, usual, cellSize);
+    coarse.File(bounds, huge, cellSize * COARSE_CELL_FACTOR);
     seen.assign(triangles.size(), 0);
     query = 0;
     return true;
 }
 
-// Cells from first to last cover lo..hi; first > last when none does.
-void TerrainGrid::CellRange(float lo, float hi, float origin, int count, int& first, int& last) const {
+void TerrainGrid::Cells::Clear() {
+    originX = originZ = 0.0f;
+    size = 1.0f;
+    columns = rows = 0;
+    start.clear();
+    members.clear();
+    low.clear();
+    high.clear();
+}
+
+void TerrainGrid::Cells::Range(float lo, float hi, float origin, int count, int& first, int& last) const {
     first = 0;
     last = -1;
     if (!(lo <= hi)) return;  // also refuses NaN
-    float from = (lo - origin) / cellSize, to = (hi - origin) / cellSize;
+    float from = (lo - origin) / size, to = (hi - origin) / size;
     if (to < 0.0f || from >= static_cast<float>(count)) return;
     first = from <= 0.0f ? 0 : std::min(count - 1, static_cast<int>(from));
     last = to >= static_cast<float>(count) ? count - 1 : static_cast<int>(to);
 }
 
+void TerrainGrid::Cells::File(const std::vector<Bounds>& bounds, const std::vector<s32>& listed, float cellSize) {
+    Clear();
+    if (listed.empty()) return;
+    // Over the listed triangles only: the fine cells need not reach out under the outer ground tiles.
+    const Bounds& first = bounds[static_cast<size_t>(listed[0])];
+    float minX = first.lo.x, maxX = first.hi.x, minZ = first.lo.z, maxZ = first.hi.z;
+    for (s32 index : listed) {
+        const Bounds& box = bounds[static_cast<size_t>(index)];
+        minX = std::fmin(minX, box.lo.x);
+        maxX = std::fmax(maxX, box.hi.x);
+        minZ = std::fmin(minZ, box.lo.z);
+        maxZ = std::fmax(maxZ, box.hi.z);
+    }
+    originX = minX;
+    originZ = minZ;
+    size = cellSize;
+    for (;;) {
+        const float across = (maxX - minX) / size, down = (maxZ - minZ) / size;
+        columns = across < MAX_CELLS_PER_SIDE ? static_cast<int>(across) + 1 : MAX_CELLS_PER_SIDE;
+        rows = down < MAX_CELLS_PER_SIDE ? static_cast<int>(down) + 1 : MAX_CELLS_PER_SIDE;
+        size_t entries = 0;
+        for (s32 index : listed) {
+            const Bounds& box = bounds[static_cast<size_t>(index)];
+            int i0, i1, j0, j1;
+            Range(box.lo.x, box.hi.x, originX, columns, i0, i1);
+            Range(box.lo.z, box.hi.z, originZ, rows, j0, j1);
+            entries += static_cast<size_t>(i1 - i0 + 1) * static_cast<size_t>(j1 - j0 + 1);
+        }
+        if (entries <= MAX_CELL_ENTRIES) break;
+        size *= 2.0f;
+    }
+    const size_t cellCount = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+    start.assign(cellCount + 1, 0);
+    low.assign(cellCount, 1e30f);
+    high.assign(cellCount, -1e30f);
+    for (s32 index : listed) {
+        const Bounds& box = bounds[static_cast<size_t>(index)];
+        int i0, i1, j0, j1;
+        Range(box.lo.x, box.hi.x, originX, columns, i0, i1);
+        Range(box.lo.z, box.hi.z, originZ, rows, j0, j1);
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) ++start[static_cast<size_t>(j) * columns + i + 1];
+    }
+    for (size_t k = 0; k < cellCount; ++k) start[k + 1] += start[k];
+    members.resize(static_cast<size_t>(start[cellCount]));
+    std::vector<s32> fill(start.begin(), start.end() - 1);
+    for (s32 index : listed) {
+        const Bounds& box = bounds[static_cast<size_t>(index)];
+        int i0, i1, j0, j1;
+        Range(box.lo.x, box.hi.x, originX, columns, i0, i1);
+        Range(box.lo.z, box.hi.z, originZ, rows, j0, j1);
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const size_t cell = static_cast<size_t>(j) * columns + i;
+                members[static_cast<size_t>(fill[cell]++)] = index;
+                low[cell] = std::fmin(low[cell], box.lo.y);
+                high[cell] = std::fmax(high[cell], box.hi.y);
+            }
+    }
+}
+
 void TerrainGrid::Gather(const Bounds& box, std::vector<s32>& found) const {
     found.clear();
     if (triangles.empty()) return;
-    int i0, i1, j0, j1;
-    CellRange(box.lo.x, box.hi.x, originX, columns, i0, i1);
-    CellRange(box.lo.z, box.hi.z, originZ, rows, j0, j1);
-    if (i0 > i1 || j0 > j1) return;
     if (++query == 0) {  // the marks wrapped round: start them afresh
         std::fill(seen.begin(), seen.end(), 0u);
         query = 1;
     }
+    GatherFrom(fine, box, found);
+    GatherFrom(coarse, box, found);
+}
+
+void TerrainGrid::GatherFrom(const Cells& cells, const Bounds& box, std::vector<s32>& found) const {
+    if (cells.start.empty()) return;
+    int i0, i1, j0, j1;
+    cells.Range(box.lo.x, box.hi.x, cells.originX, cells.columns, i0, i1);
+    cells.Range(box.lo.z, box.hi.z, cells.originZ, cells.rows, j0, j1);
+    if (i0 > i1 || j0 > j1) return;
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
-            const size_t cell = static_cast<size_t>(j) * columns + i;
-            if (box.hi.y < cellLow[cell] || box.lo.y > cellHigh[cell]) continue;  // over or under all of it
-            for (s32 k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
-                const s32 index = cellTriangles[static_cast<size_t>(k)];
+            const size_t cell = static_cast<size_t>(j) * cells.columns + i;
+            if (box.hi.y < cells.low[cell] || box.lo.y > cells.high[cell]) continue;  // over or under all of it
+            for (s32 k = cells.start[cell]; k < cells.start[cell + 1]; ++k) {
+                const s32 index = cells.members[static_cast<size_t>(k)];
                 if (seen[static_cast<size_t>(index)] == query) continue;
                 seen[static_cast<size_t>(index)] = query;
                 if (box.Meets(bounds[static_cast<size_t>(index)])) found.push_back(index);

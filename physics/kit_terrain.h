@@ -41,21 +41,36 @@ public:
     void Gather(const Bounds& box, std::vector<s32>& found) const;
 
 private:
+    // Square cells over x and z, each listing the triangles whose bounds reach into it.
+    struct Cells {
+        // Cell (i, j) lists its triangles at members[start[k] .. start[k + 1]), k = j * columns + i.
+        float originX = 0, originZ = 0, size = 1;
+        int columns = 0, rows = 0;
+        std::vector<s32> start;
+        std::vector<s32> members;
+        std::vector<float> low, high;  // lowest and highest point of each cell's triangles
+
+        void Clear();
+        // Cells from first to last cover lo..hi; first > last when none does.
+        void Range(float lo, float hi, float origin, int count, int& first, int& last) const;
+        // Lays cells at least cellSize wide over the triangles listed and files them there; the cells
+        // grow coarser while they would hold too many entries.
+        void File(const std::vector<Bounds>& bounds, const std::vector<s32>& listed, float cellSize);
+    };
+
     std::vector<TerrainTriangle> triangles;
     std::vector<Bounds> bounds;  // of each triangle, apart for a quick walk through a cell
     std::vector<float> vertices;
     std::vector<int> indices;
-    // Cell (i, j) lists its triangles at cellTriangles[cellStart[k] .. cellStart[k + 1]), k = j * columns + i.
-    float originX = 0, originZ = 0, cellSize = 1;
-    int columns = 0, rows = 0;
-    std::vector<s32> cellStart;
-    std::vector<s32> cellTriangles;
-    std::vector<float> cellLow, cellHigh;  // lowest and highest point of each cell's triangles
+    // Cells about as wide as a typical triangle hold all but the few huge ones (ground tiles many
+    // cells wide), which coarse cells hold instead: filed among the fine cells, each would be listed
+    // in hundreds of them.
+    Cells fine, coarse;
     // Marks triangles already gathered by the current query; a triangle spans several cells.
     mutable std::vector<uint32_t> seen;
     mutable uint32_t query = 0;
 
-    void CellRange(float lo, float hi, float origin, int count, int& first, int& last) const;
+    void GatherFrom(const Cells& cells, const Bounds& box, std::vector<s32>& found) const;
 };
 
 // Where the segment from -> to first crosses the triangle, as a fraction of the way (0..1). False
