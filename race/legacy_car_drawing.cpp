@@ -3,8 +3,8 @@
 
 #include "graphics/math.h"
 #include "graphics/shadow_volume.h"
-#include "platform/gl.h"
 #include "physics/tokamak.h"
+#include "platform/gl.h"
 #include "race/car.h"
 #include "race/car_drawing.h"
 #include "race/lens_flare.h"

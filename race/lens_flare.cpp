@@ -11,7 +11,8 @@ float gSunPosition[4] = {50.0f, 320.0f, 0.0f, 1.0f};
 namespace {
 
 constexpr float PI_F = 3.14159265f;
-constexpr float FLARE_SAMPLE_SHARE = 1.0f / 81.0f;
+constexpr int FLARE_SAMPLES_ACROSS = 2 * FLARE_SAMPLE_REACH + 1;
+constexpr float FLARE_SAMPLE_SHARE = 1.0f / (FLARE_SAMPLES_ACROSS * FLARE_SAMPLES_ACROSS);
 
 bool InsideView(double x, double y, int width, int height) {
     return x >= 0.0 && x < width && y >= 0.0 && y < height;
