@@ -6,7 +6,6 @@
 #include "physics/tokamak.h"
 #include "platform/gl.h"
 #include "race/car.h"
-#include "race/car_drawing.h"
 #include "race/lens_flare.h"
 
 void DrawCarsLegacy() {
