@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "physics/box_triangle_contact.h"
+#include "physics/grid_mesh_shape.h"
 #include "physics/kit_terrain.h"
 #include "physics/terrain_contacts.h"
 #include "physics/tokamak.h"
@@ -149,7 +150,7 @@ public:
 struct Terrain {
     TerrainGrid grid;  // the kit's copy; the engine's mesh reads its tables
     std::unique_ptr<btTriangleIndexVertexArray> array;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    std::unique_ptr<GridMeshShape> shape;
     std::unique_ptr<btTriangleInfoMap> edgeInfo;
     std::unique_ptr<btCollisionObject> object;
 };
