@@ -147,6 +147,19 @@ public:
     bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override;
 };
 
+// The engine's world without its swept tests: no body has one (the kit cuts its steps short
+// instead), and the engine's pass would only predict every body's motion once more to learn that.
+class KitWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar) override {
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+    }
+};
+
 struct Terrain {
     TerrainGrid grid;  // the kit's copy; the engine's mesh reads its tables
     std::unique_ptr<btTriangleIndexVertexArray> array;
@@ -163,7 +176,7 @@ struct Simulator : neSimulator {
     BoxTriangleContacts boxTriangles{dispatcher};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    KitWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<Body>> bodies;
     std::vector<std::unique_ptr<Joint>> joints;  // after the bodies: freed before them
     std::unique_ptr<Terrain> terrain;
