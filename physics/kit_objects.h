@@ -109,6 +109,7 @@ struct Body : neRigidBody {
     f32 stepTravel = 0.0f;  // longest move allowed in one engine step; 0 without boxes
     neV3 stepForce = neV3::Make(0, 0, 0), stepTorque = neV3::Make(0, 0, 0);  // of the current kit step
     Bounds bounds = {};  // of its boxes where it stands, refreshed by Simulator::UpdateBounds
+    NearTriangles nearTerrain;  // gathered by the step planning, for its pair with the terrain
 
     void ApplyMassProps();
     void RebuildShape();
@@ -116,6 +117,10 @@ struct Body : neRigidBody {
     BodyMotion MotionOver(f32 time) const;
     static f32 Speed(const BodyMotion& motion);  // how fast any of its points may move
 };
+
+inline const NearTriangles* NearTrianglesOfBody(const btCollisionObject* object) {
+    return object->getUserIndex() == TAG_BODY ? &static_cast<const Body*>(object->getUserPointer())->nearTerrain : nullptr;
+}
 
 struct Joint : neJoint {
     Simulator* sim = nullptr;
@@ -172,7 +177,7 @@ struct Simulator : neSimulator {
     neSimulatorSizeInfo size;
     btDefaultCollisionConfiguration config{CollisionPools()};
     JointAwareDispatcher dispatcher{&config};
-    QuietTerrainPairs quietTerrain{dispatcher, config};
+    QuietTerrainPairs quietTerrain{dispatcher, config, NearTrianglesOfBody};
     BoxTriangleContacts boxTriangles{dispatcher};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -187,7 +192,6 @@ struct Simulator : neSimulator {
     bool gyroscopic = false;
     // Scratch tables of the step, kept to spare allocations.
     std::vector<s32> nearProbes;     // terrain triangles near the probes of the body being probed
-    std::vector<s32> nearTriangles;  // terrain triangles in reach of the body being planned for
     std::vector<BodyMotion> motions;  // of each body over the time being planned
     std::vector<bool> solid;          // whether each body has boxes to run into
 

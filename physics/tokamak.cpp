@@ -487,6 +487,7 @@ void neSimulator::FreeTerrainMesh() {
     if (!s->terrain) return;
     s->world.removeCollisionObject(s->terrain->object.get());
     s->terrain.reset();
+    for (auto& body : s->bodies) body->nearTerrain = NearTriangles();  // they name the old triangles
 }
 
 namespace {
