@@ -78,6 +78,7 @@ void UpdateFrameStep() {
     gFrameStep = SmoothFrameStep(gFrameStep, static_cast<float>(delta * 10.0));
 }
 
+constexpr float RACE_AMBIENT = 0.2f;  // the grey light every lit object of the race gets besides its lamps
 constexpr float MENU_SOUND_RISE = 2.0f;
 
 constexpr const char* GARAGE_MODEL_FILE = "base/garage/garage.ms3d";
@@ -110,17 +111,6 @@ bool RunLoadingFrame() {
     StartMenuMusicAfterLoading();  // after the asset loads: a long load after Play would drain the stream
     RandomizeMenuSlideOffsets();   // the first menu's buttons slide in
     return true;
-}
-
-// The Light program's material for every lit object of the race.
-void SetRaceMaterial() {
-    const LightUniforms& u = gLightUniforms;
-    gl::Uniform4fARB(u.ambientColor, 0.2f, 0.2f, 0.2f, 1.0f);
-    gl::Uniform4fARB(u.matAmbient, 0.5f, 0.5f, 0.5f, 1.0f);
-    gl::Uniform4fARB(u.matDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
-    gl::Uniform4fARB(u.matSpecular, 0.0f, 0.0f, 0.0f, 1.0f);
-    gl::Uniform4fARB(u.emissive, 0.0f, 0.0f, 0.0f, 1.0f);
-    gl::Uniform1fARB(u.shininess, 0.0f);
 }
 
 // The track's model matrix is the identity.
@@ -166,7 +156,7 @@ void RunRaceFrame() {
     UpdateChaseCamera(0);  // the view, the viewer for the lighting, the listener and the car sounds
     glLightfv(GL_LIGHT1, GL_POSITION, gRaceLightPosition);
     SelectNearestLamps();
-    SetRaceMaterial();
+    SetLightMaterial(RACE_AMBIENT);
     ReportRacePart("camera and lamps");
     DrawCars();
     ReportRacePart("cars");

@@ -31,16 +31,6 @@ void ApplyGarageView() {
     glRotatef(-60.0f * std::sin(0.01f * gMenuClock), 0.0f, 1.0f, 0.0f);
 }
 
-void SetGarageMaterial() {
-    const LightUniforms& u = gLightUniforms;
-    gl::Uniform4fARB(u.ambientColor, 0.0f, 0.0f, 0.0f, 1.0f);
-    gl::Uniform4fARB(u.matAmbient, 0.5f, 0.5f, 0.5f, 1.0f);
-    gl::Uniform4fARB(u.matDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
-    gl::Uniform4fARB(u.matSpecular, 0.0f, 0.0f, 0.0f, 1.0f);
-    gl::Uniform4fARB(u.emissive, 0.0f, 0.0f, 0.0f, 1.0f);
-    gl::Uniform1fARB(u.shininess, 0.0f);
-}
-
 // The lights carried into the space of an object whose model matrix is on the modelview right now.
 void LightsForCurrentMatrix() {
     glGetFloatv(GL_MODELVIEW_MATRIX, gInverseMatrix);
@@ -92,7 +82,7 @@ void DrawGarageScene() {
 
     gl::UseProgramObjectARB(gLightProgram);
     SelectNearestLamps();
-    SetGarageMaterial();
+    SetLightMaterial(0.0f);  // the garage has no ambient light: only its lamps
 
     // The garage and the body stand at the origin: their model matrix is the identity.
     glPushMatrix();

@@ -146,6 +146,16 @@ void TransformLightsToObjectSpace() {
     gLocalLightVectors[LOCAL_CAMERA] = toObject.TransformPoint(gViewerPosition.x, gViewerPosition.y, gViewerPosition.z);
 }
 
+void SetLightMaterial(float ambient) {
+    const LightUniforms& u = gLightUniforms;
+    gl::Uniform4fARB(u.ambientColor, ambient, ambient, ambient, 1.0f);
+    gl::Uniform4fARB(u.matAmbient, 0.5f, 0.5f, 0.5f, 1.0f);
+    gl::Uniform4fARB(u.matDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
+    gl::Uniform4fARB(u.matSpecular, 0.0f, 0.0f, 0.0f, 1.0f);
+    gl::Uniform4fARB(u.emissive, 0.0f, 0.0f, 0.0f, 1.0f);
+    gl::Uniform1fARB(u.shininess, 0.0f);
+}
+
 void UploadLightVectors() {
     const LightUniforms& u = gLightUniforms;
     SetPositionUniform(u.lightPos, 0);

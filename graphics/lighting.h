@@ -67,3 +67,6 @@ void SelectNearestLamps();
 void TransformLightsToObjectSpace();
 // Right before an object is drawn, with the Light program in use: its positions and directions.
 void UploadLightVectors();
+// The Light program's material of every lit object: grey ambient light of the given level, half the
+// ambient and all the diffuse light reflected, nothing specular or emitted.
+void SetLightMaterial(float ambient);

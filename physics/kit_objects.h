@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "physics/box_triangle_contact.h"
+#include "physics/grid_mesh_shape.h"
 #include "physics/kit_terrain.h"
 #include "physics/terrain_contacts.h"
 #include "physics/tokamak.h"
@@ -108,6 +109,7 @@ struct Body : neRigidBody {
     f32 stepTravel = 0.0f;  // longest move allowed in one engine step; 0 without boxes
     neV3 stepForce = neV3::Make(0, 0, 0), stepTorque = neV3::Make(0, 0, 0);  // of the current kit step
     Bounds bounds = {};  // of its boxes where it stands, refreshed by Simulator::UpdateBounds
+    NearTriangles nearTerrain;  // gathered by the step planning, for its pair with the terrain
 
     void ApplyMassProps();
     void RebuildShape();
@@ -115,6 +117,10 @@ struct Body : neRigidBody {
     BodyMotion MotionOver(f32 time) const;
     static f32 Speed(const BodyMotion& motion);  // how fast any of its points may move
 };
+
+inline const NearTriangles* NearTrianglesOfBody(const btCollisionObject* object) {
+    return object->getUserIndex() == TAG_BODY ? &static_cast<const Body*>(object->getUserPointer())->nearTerrain : nullptr;
+}
 
 struct Joint : neJoint {
     Simulator* sim = nullptr;
@@ -146,10 +152,23 @@ public:
     bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override;
 };
 
+// The engine's world without its swept tests: no body has one (the kit cuts its steps short
+// instead), and the engine's pass would only predict every body's motion once more to learn that.
+class KitWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar) override {
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+    }
+};
+
 struct Terrain {
     TerrainGrid grid;  // the kit's copy; the engine's mesh reads its tables
     std::unique_ptr<btTriangleIndexVertexArray> array;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    std::unique_ptr<GridMeshShape> shape;
     std::unique_ptr<btTriangleInfoMap> edgeInfo;
     std::unique_ptr<btCollisionObject> object;
 };
@@ -158,11 +177,11 @@ struct Simulator : neSimulator {
     neSimulatorSizeInfo size;
     btDefaultCollisionConfiguration config{CollisionPools()};
     JointAwareDispatcher dispatcher{&config};
-    QuietTerrainPairs quietTerrain{dispatcher, config};
+    QuietTerrainPairs quietTerrain{dispatcher, config, NearTrianglesOfBody};
     BoxTriangleContacts boxTriangles{dispatcher};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    KitWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<Body>> bodies;
     std::vector<std::unique_ptr<Joint>> joints;  // after the bodies: freed before them
     std::unique_ptr<Terrain> terrain;
@@ -173,7 +192,6 @@ struct Simulator : neSimulator {
     bool gyroscopic = false;
     // Scratch tables of the step, kept to spare allocations.
     std::vector<s32> nearProbes;     // terrain triangles near the probes of the body being probed
-    std::vector<s32> nearTriangles;  // terrain triangles in reach of the body being planned for
     std::vector<BodyMotion> motions;  // of each body over the time being planned
     std::vector<bool> solid;          // whether each body has boxes to run into
 

@@ -168,7 +168,7 @@ f32 Simulator::EngineStepLength(f32 left, bool& near) {
         // Whatever it meets, a body this slow cannot close in by more than CONTACT_TRAVEL.
         if (!terrain || speed * left <= CONTACT_TRAVEL) continue;
         const f32 toTerrain = TimeToTerrain(*body.rb->getCollisionShape(), body.rb->getWorldTransform(), motions[i],
-                                            terrain->grid, left, CONTACT_GAP, CONTACT_TRAVEL, nearTriangles);
+                                            terrain->grid, left, CONTACT_GAP, CONTACT_TRAVEL, body.nearTerrain);
         if (toTerrain < left) near = true;
         length = std::fmin(length, toTerrain);
     }

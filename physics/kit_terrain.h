@@ -21,6 +21,10 @@ struct Bounds {
         return lo.x <= other.hi.x && other.lo.x <= hi.x && lo.y <= other.hi.y && other.lo.y <= hi.y &&
                lo.z <= other.hi.z && other.lo.z <= hi.z;
     }
+    bool Contains(const Bounds& inner) const {
+        return lo.x <= inner.lo.x && lo.y <= inner.lo.y && lo.z <= inner.lo.z && inner.hi.x <= hi.x &&
+               inner.hi.y <= hi.y && inner.hi.z <= hi.z;
+    }
 };
 
 class TerrainGrid {

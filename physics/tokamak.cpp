@@ -487,6 +487,7 @@ void neSimulator::FreeTerrainMesh() {
     if (!s->terrain) return;
     s->world.removeCollisionObject(s->terrain->object.get());
     s->terrain.reset();
+    for (auto& body : s->bodies) body->nearTerrain = NearTriangles();  // they name the old triangles
 }
 
 namespace {
@@ -500,9 +501,10 @@ std::unique_ptr<Terrain> BuildTerrain(const neTriangleMesh& mesh) {
     terrain->array = std::make_unique<btTriangleIndexVertexArray>(
         grid.Count(), const_cast<int*>(grid.Indices().data()), 3 * static_cast<int>(sizeof(int)), grid.VertexCount(),
         const_cast<float*>(grid.Vertices().data()), 3 * static_cast<int>(sizeof(float)));
-    terrain->shape = std::make_unique<btBvhTriangleMeshShape>(terrain->array.get(), true, true);
+    terrain->shape = std::make_unique<GridMeshShape>(terrain->array.get(), grid);
     terrain->edgeInfo = std::make_unique<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(terrain->shape.get(), terrain->edgeInfo.get());
+    terrain->shape->AnswerFromGrid();
     terrain->object = std::make_unique<btCollisionObject>();
     terrain->object->setCollisionShape(terrain->shape.get());
     terrain->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
