@@ -2,6 +2,7 @@
 // loaders, the all-or-nothing BMP set, releasing, and the loading screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -369,9 +370,10 @@ TEST_F(TextureGlTest, SkyCubeMapTakesItsSixFacesFromTheWorkingFolder) {
         GLint width = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_TEXTURE_WIDTH, &width);
         EXPECT_EQ(width, 8 << (face % 2)) << faces[face];
-        unsigned char texel[3] = {};
-        glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGB, GL_UNSIGNED_BYTE, texel);
-        EXPECT_EQ(texel[0], 40 * face) << faces[face];
+        std::vector<unsigned char> texels(static_cast<size_t>(std::max(width, 0)) * std::max(width, 0) * 3);
+        if (texels.empty()) continue;
+        glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());  // the whole face
+        EXPECT_EQ(texels[0], 40 * face) << faces[face];
     }
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_CUBE_MAP));
     glDeleteTextures(1, &gSkyCubeMap);
