@@ -1,11 +1,18 @@
 // The frame driver: frame timing, the loading phase, and the race and menu frames.
 #include "app/frame.h"
 
+#include <initializer_list>
+
 #include "app/window.h"
 #include "app/winmain.h"
 #include "audio/music_rule.h"
+#include "audio/sound_effect.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
+#include "frontend/menu_input.h"
+#include "frontend/menu_screens.h"
+#include "frontend/menu_slide.h"
+#include "frontend/results_screen.h"
 #include "graphics/billboards.h"
 #include "graphics/gl_extensions.h"
 #include "graphics/lighting.h"
@@ -23,6 +30,7 @@
 #include "race/chase_camera.h"
 #include "race/race_hud.h"
 #include "race/race_start.h"
+#include "race/race_state.h"
 #include "race/race_world.h"
 #include "race/start_countdown.h"
 #include "race/track_drawing.h"
@@ -70,6 +78,8 @@ void UpdateFrameStep() {
     gFrameStep = SmoothFrameStep(gFrameStep, static_cast<float>(delta * 10.0));
 }
 
+constexpr float MENU_SOUND_RISE = 2.0f;
+
 constexpr const char* GARAGE_MODEL_FILE = "base/garage/garage.ms3d";
 constexpr const char* GARAGE_LAMP_FILE = "base/garage/light.ms3d";
 
@@ -98,6 +108,7 @@ bool RunLoadingFrame() {
     InitCarSpecs();
     LoadGarageModels();
     StartMenuMusicAfterLoading();  // after the asset loads: a long load after Play would drain the stream
+    RandomizeMenuSlideOffsets();   // the first menu's buttons slide in
     return true;
 }
 
@@ -192,6 +203,14 @@ void RunRaceFrame() {
     ReportRacePart("race step");
     if (CountdownRuns()) DrawStartCountdown();
     ReportRacePart("countdown");
+    // After the finish: the career rules, the place, and the way back to the menus.
+    if (gRaceFinished) ShowResultsScreen();
+}
+
+// The menu sounds play just above the chase camera's last eye, where the listener stayed after the race.
+void PlaceMenuSounds() {
+    for (SoundEffect* sound : {&gMenuClickSound, &gMenuHoverSound})
+        sound->SetPositionVelocity(gCameraEye.x, gCameraEye.y + MENU_SOUND_RISE, gCameraEye.z, 0.0f, 0.0f, 0.0f);
 }
 
 void RunMenuFrame() {
@@ -199,7 +218,11 @@ void RunMenuFrame() {
     glLoadIdentity();
     ResizeViewToDisplayMode();
     glLightfv(GL_LIGHT1, GL_POSITION, gMenuLightPosition);
+    PlaceMenuSounds();
     UpdateMenuMusic();
+    DrawMenu();
+    // Hovering follows the cursor also when the mouse stands still and no message arrives.
+    RunMenuHover();
 }
 
 void DrawFrameRate() {

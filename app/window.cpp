@@ -100,7 +100,8 @@ bool CreateRenderWindow(const char* title, int width, int height, int colourBits
         ShowCursor(FALSE);
     } else {
         exStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
-        style = WS_OVERLAPPEDWINDOW;
+        // The menus scale the cursor by the start-up size, so the window keeps that size.
+        style = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
     }
     AdjustWindowRectEx(&rectangle, style, FALSE, exStyle);
 

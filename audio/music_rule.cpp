@@ -44,6 +44,7 @@ void UpdateRaceMusic() {
 
 void StartRaceMusic(int r) {
     if (gMusicOn) gMenuMusic.Rewind();
+    gMenuMusicRestartPending = false;  // a restart asked for by slow menu frames would play it over the race
     gRaceMusic.Open(RaceMusicFile(r), true, true);
     if (gMusicOn) gRaceMusic.Play();
     gMusicFade = MUSIC_FADE_START;
@@ -52,7 +53,12 @@ void StartRaceMusic(int r) {
 void PauseRaceMusic() { gRaceMusic.Stop(); }
 
 void ContinueRaceMusic() {
-    if (gMusicOn) gRaceMusic.Play();
+    if (gMusicOn) {
+        // A focus change in the pause menu plays the menu music and asks for it again; the race has its own.
+        gMenuMusic.Rewind();
+        gMenuMusicRestartPending = false;
+        gRaceMusic.Play();
+    }
     gMusicFade = MUSIC_FADE_START;
 }
 

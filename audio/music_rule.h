@@ -21,7 +21,7 @@ void UpdateRaceMusic();
 void StartRaceMusic(int r);
 // Esc pauses a race.
 void PauseRaceMusic();
-// Continue in the pause menu.
+// Continue in the pause menu: the race music comes back, and no menu music plays over it.
 void ContinueRaceMusic();
 // Race end: the race stream is rewound and released; the menu music is asked back.
 void EndRaceMusic();

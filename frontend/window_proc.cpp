@@ -1,4 +1,4 @@
-// The window procedure: key states, activation, size changes and closing.
+// The window procedure: key states, activation, size changes, closing, and the menus' clicks and hover.
 #include "frontend/window_proc.h"
 
 #include <cstring>
@@ -6,6 +6,7 @@
 #include "app/window.h"
 #include "audio/music_rule.h"
 #include "frontend/game_state.h"
+#include "frontend/menu_input.h"
 
 unsigned char gKeys[256] = {};
 bool gWindowActive = true;
@@ -68,7 +69,8 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             break;
         case WM_LBUTTONDOWN:
             if (gGameState == STATE_RACE) gLeftButtonDown = true;
-            return 0;
+            if (RunMenuClick() != MENU_CLICK_HIT) return 0;
+            break;
         case WM_LBUTTONUP:
             if (gGameState == STATE_RACE) gLeftButtonDown = false;
             return 0;
@@ -81,5 +83,7 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         default:
             break;
     }
+    // A click that hit a button gets here too, so the new screen's button under the cursor sounds at once.
+    if (gGameState != STATE_RACE) RunMenuHover();
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -1,4 +1,4 @@
-// The window procedure: key states, activation, size changes and closing.
+// The window procedure: key states, activation, size changes, closing, and the menus' clicks and hover.
 #pragma once
 
 #include "platform/win32.h"

@@ -190,6 +190,15 @@ Vector3d Subtract3d(double ax, double ay, double az, double bx, double by, doubl
     return Vector3d{ax - bx, ay - by, az - bz};
 }
 
+Matrix4 BodyMatrix(const neT3& transform) {
+    const neM3& r = transform.rot;
+    const neV3& p = transform.pos;
+    return Matrix4(r[0].x, r[1].x, r[2].x, p.x,
+                   r[0].y, r[1].y, r[2].y, p.y,
+                   r[0].z, r[1].z, r[2].z, p.z,
+                   0.0f, 0.0f, 0.0f, 1.0f);
+}
+
 float VectorLength(neV3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 neV3 NormalizeVector(neV3 v) {

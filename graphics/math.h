@@ -81,6 +81,9 @@ Vector3d Normalize3d(double x, double y, double z);  // no zero test
 Vector3d Cross3d(double ax, double ay, double az, double bx, double by, double bz);
 Vector3d Subtract3d(double ax, double ay, double az, double bx, double by, double bz);
 
+// A kit body's placement as an OpenGL column-major matrix: the rotation's columns, then the position.
+Matrix4 BodyMatrix(const neT3& transform);
+
 float VectorLength(neV3 v);
 neV3 NormalizeVector(neV3 v);  // no zero test: the zero vector gives NaN, callers rely on it
 float PointDistance(neV3 a, neV3 b);

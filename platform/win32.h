@@ -199,6 +199,8 @@ enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };
 enum : UINT { CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002, CS_OWNDC = 0x0020 };
 enum : DWORD {
     WS_OVERLAPPEDWINDOW = 0x00CF0000,
+    WS_THICKFRAME = 0x00040000,  // a frame the player can drag to resize
+    WS_MAXIMIZEBOX = 0x00010000,
     WS_POPUP = 0x80000000,
     WS_CLIPSIBLINGS = 0x04000000,
     WS_CLIPCHILDREN = 0x02000000,
@@ -260,6 +262,8 @@ BOOL SwapBuffers(HDC deviceContext);
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
 int ShowCursor(BOOL show);
 BOOL GetCursorPos(POINT* point);
+// Turns a screen point into one of the window's client area (the client's top left is 0, 0).
+BOOL ScreenToClient(HWND window, POINT* point);
 BOOL SetCursorPos(int x, int y);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 

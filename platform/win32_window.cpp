@@ -507,7 +507,7 @@ BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     bool fullscreen = sGameModeSet && (deviceContext->style & WS_POPUP);
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
-    if (!(deviceContext->style & WS_POPUP)) flags |= SDL_WINDOW_RESIZABLE;
+    if (!(deviceContext->style & WS_POPUP) && (deviceContext->style & WS_THICKFRAME)) flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* sdl = SDL_CreateWindow(deviceContext->title.c_str(), fullscreen ? 0 : deviceContext->x,
                                        fullscreen ? 0 : deviceContext->y, deviceContext->clientWidth,
                                        deviceContext->clientHeight, flags);
@@ -593,9 +593,34 @@ int ShowCursor(BOOL show) {
 BOOL GetCursorPos(POINT* point) {
     if (!point) return FALSE;
     int x = 0, y = 0;
-    if (sVideoReady) SDL_GetGlobalMouseState(&x, &y);
+    if (sVideoReady) {
+        if (SDL_Window* focus = SDL_GetMouseFocus()) {
+            // Over one of our windows the pointer's place comes with the window's own motion events. SDL's
+            // global position is a cache that pointer motion alone does not always renew (a button press
+            // does), so it could lag one click behind.
+            int windowX = 0, windowY = 0;
+            SDL_GetMouseState(&x, &y);
+            SDL_GetWindowPosition(focus, &windowX, &windowY);
+            x += windowX;
+            y += windowY;
+        } else {
+            SDL_GetGlobalMouseState(&x, &y);
+        }
+    }
     point->x = x;
     point->y = y;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point) {
+    if (!IsWindow(window) || !point) return FALSE;
+    if (window->sdl) {
+        // SDL keeps the client area's position on the screen, also for a window the desktop moved.
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window->sdl, &x, &y);
+        point->x -= x;
+        point->y -= y;
+    }
     return TRUE;
 }
 

@@ -156,15 +156,6 @@ void MirrorReflection() {
 
 }  // namespace
 
-Matrix4 BodyMatrix(const neT3& transform) {
-    const neM3& r = transform.rot;
-    const neV3& p = transform.pos;
-    return Matrix4(r[0].x, r[1].x, r[2].x, p.x,
-                   r[0].y, r[1].y, r[2].y, p.y,
-                   r[0].z, r[1].z, r[2].z, p.z,
-                   0.0f, 0.0f, 0.0f, 1.0f);
-}
-
 Matrix4 WheelBodyMatrix(int wheel, float frontAxle, float rearAxle, float lift, float steer, float spinDegrees) {
     const bool front = IsFrontWheel(wheel);
     const bool left = IsLeftWheel(wheel);
@@ -208,8 +199,10 @@ void RenderReflectionTexture(bool race) {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
-    // The pass draws only in its corner, and its callers clear the whole frame after it.
-    ClearBottomLeftCorner(REFLECTION_TEXTURE_SIZE, REFLECTION_TEXTURE_SIZE);
+    // The pass draws only in its corner, and the race frame clears the whole frame right after it;
+    // the garage scene draws over what this clear leaves.
+    if (race) ClearBottomLeftCorner(REFLECTION_TEXTURE_SIZE, REFLECTION_TEXTURE_SIZE);
+    else glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
 
     if (race) DrawRaceReflectionScene();

@@ -21,8 +21,6 @@ constexpr float REFLECTION_NEAR = 0.01f;
 constexpr float REFLECTION_FAR = 8000.0f;
 constexpr float REFLECTION_AMBIENT = 0.2f;
 
-// A body transform as an OpenGL column-major matrix: the rotation's columns, then the position.
-Matrix4 BodyMatrix(const neT3& transform);
 // A drawn wheel's matrix in body space: moved to its axle and height, then (front wheels) steered
 // about y, spun about z and (left wheels) turned half round about x. Wheel is an index of
 // WHEEL_OFFSETS; axles are the car table's values.

@@ -47,22 +47,6 @@ neM3 TurnAbout(const neV3& radians) {
     return rotation;
 }
 
-// The body's placement as an OpenGL column-major matrix.
-Matrix4 BodyMatrix(const neT3& transform) {
-    Matrix4 matrix;
-    for (int column = 0; column < 3; ++column) {
-        matrix.m[column * 4 + 0] = transform.rot.M[column].x;
-        matrix.m[column * 4 + 1] = transform.rot.M[column].y;
-        matrix.m[column * 4 + 2] = transform.rot.M[column].z;
-        matrix.m[column * 4 + 3] = 0.0f;
-    }
-    matrix.m[12] = transform.pos.x;
-    matrix.m[13] = transform.pos.y;
-    matrix.m[14] = transform.pos.z;
-    matrix.m[15] = 1.0f;
-    return matrix;
-}
-
 bool IsLowerLeg(int part) { return part == ZOMBIE_RIGHT_LEG || part == ZOMBIE_LEFT_LEG; }
 
 bool IsHip(int joint) { return joint == 3 || joint == 4; }

@@ -9,6 +9,9 @@
 #include "app/winmain.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
+#include "frontend/menu_input.h"
+#include "frontend/menu_slide.h"
+#include "frontend/results_screen.h"
 #include "graphics/gl_extensions.h"
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
@@ -18,11 +21,13 @@
 #include "race/car.h"
 #include "race/car_assets.h"
 #include "race/chase_camera.h"
+#include "race/player_control.h"
 #include "race/race_state.h"
 #include "race/race_world.h"
 #include "race/standings.h"
 #include "tests/race_fixture.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -95,6 +100,7 @@ TEST_F(FrameDriverTest, TheFrameThatEndsLoadingLoadsEveryAsset) {
     race_test::WriteGarage();
     for (CarSpec& row : gCarSpecs) row = CarSpec{0, 0, 0, 0, 0};
     gLoadingProgress = 7.99f;  // the last few loading frames
+    for (float& offset : gBottomButtonSlide) offset = 0.0f;
     int frames = 0;
     while (gLoadingPhase && frames < 100) {
         Frame(10.0);
@@ -105,6 +111,7 @@ TEST_F(FrameDriverTest, TheFrameThatEndsLoadingLoadsEveryAsset) {
         }
     }
     ASSERT_FALSE(gLoadingPhase);
+    EXPECT_LE(gBottomButtonSlide[0], -500.0f) << "the first menu's buttons slide in";
 
     for (int i = 0; i < TEXTURE_COUNT; ++i) EXPECT_NE(gTextures[i], 0u) << "tex" << i;
     for (int m = 0; m < CAR_MODEL_COUNT; ++m) {
@@ -173,6 +180,69 @@ TEST_F(FrameDriverTest, EveryRaceFrameSetsTheChaseViewAndRanksTheCars) {
         EXPECT_EQ(gStandings[0].slot, 2);
         EXPECT_EQ(gStandings[0].progress, 3);
     }
+}
+
+// Once the player has finished, every race frame runs the results screen: the career race is scored one
+// second after the finish, and past ten seconds the race ends and the same frame draws the garage.
+TEST_F(FrameDriverTest, AfterTheFinishTheRaceFrameShowsTheResults) {
+    test_support::KeepGlobals<int, int, RaceSlot, bool, bool, int, int, int, float> keep(
+        gCareerPoints, gMoney, gRaceSlots[0], gCareerRace, gCareerScoringPending, gSelectedCompetition, gSelectedRace,
+        gPlayerPlace, gOverlayTimer);
+    gLoadingPhase = false;
+    gGameState = STATE_RACE;
+    ASSERT_TRUE(SetUpRace(1));
+    gRaceStarting = false;
+    gRaceFinished = true;
+    gCareerRace = true;
+    gCareerScoringPending = true;
+    gSelectedCompetition = 0;
+    gSelectedRace = 1;
+    gRaceSlots[0].place = 0;
+    gPlayerPlace = 2;
+    gCareerPoints = 0;
+    gMoney = 0;
+    gOverlayTimer = 1.5f;
+    Frame(10.0);
+    EXPECT_FALSE(gCareerScoringPending);
+    EXPECT_EQ(gCareerPoints, 75);
+    EXPECT_EQ(gMoney, 500);
+    EXPECT_EQ(gRaceSlots[0].place, 2);
+    EXPECT_EQ(gGameState, STATE_RACE);
+    gOverlayTimer = 10.5f;
+    Frame(10.0);
+    EXPECT_EQ(gGameState, STATE_GARAGE);
+    EXPECT_FALSE(gCareerRace);
+    EXPECT_EQ(gCareerPoints, 75) << "scored once";
+}
+
+// With the pointer standing still over a button no message arrives, yet the menu frame's own hover pass
+// sounds the button once.
+int gHoverSounds = 0;
+void CountHover() { ++gHoverSounds; }
+void Quiet() {}
+bool QuietStart(int) { return false; }
+
+TEST_F(FrameDriverTest, TheMenuFrameHoversWhereThePointerStands) {
+    const MenuActions previous = SetMenuActions(
+        MenuActions{Quiet, CountHover, QuietStart, Quiet, Quiet, Quiet, Quiet, Quiet});
+    test_support::KeepGlobals<int, bool> keep(gResolutionIndex, gSoundOn);
+    gResolutionIndex = 1;
+    gLoadingPhase = false;
+    gGameState = STATE_INFORMATION;
+    for (bool& latch : gButtonHover) latch = false;
+    gHoverSounds = 0;
+    ASSERT_TRUE(SetCursorPos(400, 570));  // on Back; the test window stands at the screen's origin
+    for (int i = 0; i < 200 && !gButtonHover[2]; ++i) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        Frame(10.0);
+    }
+    EXPECT_TRUE(gButtonHover[2]);
+    EXPECT_EQ(gHoverSounds, 1);
+    Frame(10.0);
+    EXPECT_EQ(gHoverSounds, 1) << "once, not every frame";
+    SetMenuActions(previous);
 }
 
 }  // namespace

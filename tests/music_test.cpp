@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -566,12 +567,21 @@ protected:
         gMenuMusicRestartPending = false;
         gWaypointSound = SoundEffect{};
         gWaypointSound.Load((std::string(VELLRUN_BASE_DIR) + "/sound/point.wav").c_str(), false);
+        // The menu frame places the two menu sounds.
+        for (SoundEffect* sound : {&gMenuClickSound, &gMenuHoverSound}) {
+            *sound = SoundEffect{};
+            sound->Load((std::string(VELLRUN_BASE_DIR) + "/sound/menu1.wav").c_str(), false);
+        }
     }
     void TearDown() override {
         gRaceMusic.Release();
         gMenuMusic.Release();
         gWaypointSound.Release();
         gWaypointSound = SoundEffect{};
+        for (SoundEffect* sound : {&gMenuClickSound, &gMenuHoverSound}) {
+            sound->Release();
+            *sound = SoundEffect{};
+        }
         gMusicFade = MUSIC_FADE_START;
         gMenuMusicRestartPending = false;
         MusicTest::TearDown();
@@ -596,6 +606,22 @@ protected:
     test_support::KeepGlobals<bool, bool, bool, float, float, GameState> keep{
         gMusicOn, gSoundOn, gLoadingPhase, gFramesPerSecond, gFrameStep, gGameState};
 };
+
+TEST_F(MusicRuleTest, ARaceStartedWhileTheMenuMusicWaitsForQuickFramesKeepsItSilent) {
+    OpenMenuMusic();
+    gLoadingPhase = false;
+    gFramesPerSecond = 2.0f;  // menus at a crawl: the restart after loading is still waiting
+    StartMenuMusicAfterLoading();
+    MenuFrames(5);
+    ASSERT_TRUE(gMenuMusicRestartPending);
+
+    gGameState = STATE_RACE;
+    StartRaceMusic(0);
+    gFramesPerSecond = 60.0f;  // the race runs quickly
+    RaceFrames(20);
+    EXPECT_EQ(Menu(), AL_INITIAL);
+    EXPECT_EQ(Race(), AL_PLAYING);
+}
 
 TEST_F(MusicRuleTest, ScriptedSessionFollowsTheRule) {
     // Start-up: the menu stream is opened silent and not started.
@@ -785,6 +811,37 @@ TEST_F(MusicRuleTest, ScriptedSessionFollowsTheRule) {
     EXPECT_FALSE(gMenuMusic.IsOpen());
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Switching away and back in the pause menu plays the menu music; Continue leaves only the race music,
+// also after the menu music had faded in and while its restart is still asked for.
+TEST_F(MusicRuleTest, ContinueAfterAFocusChangeLeavesNoMenuMusic) {
+    gLoadingPhase = false;
+    gFramesPerSecond = 60.0f;
+    OpenMenuMusic();
+    gGameState = STATE_RACE;
+    StartRaceMusic(1);
+    RaceFrames(50);
+    PauseRaceMusic();
+    gGameState = STATE_PAUSE;
+    SilenceMusicOnDeactivate();
+    ResumeMusicOnActivate();
+    EXPECT_EQ(Menu(), AL_PLAYING);
+    gFramesPerSecond = 10.0f;  // slow frames: the restart request stays
+    MenuFrames(700);
+    ASSERT_GT(SourceGain(gMenuMusic.source), 0.0f);
+    ASSERT_TRUE(gMenuMusicRestartPending);
+
+    gGameState = STATE_RACE;
+    ContinueRaceMusic();
+    EXPECT_EQ(Menu(), AL_INITIAL);
+    EXPECT_EQ(Race(), AL_PLAYING);
+    gFramesPerSecond = 60.0f;
+    RaceFrames(20);
+    EXPECT_EQ(Menu(), AL_INITIAL) << "nothing asks the menu music back during the race";
+    EXPECT_EQ(Race(), AL_PLAYING);
+    gGameState = STATE_MAIN_MENU;
+    EndRaceMusic();
 }
 
 uint64_t gMusicClockNanoseconds = 0;

@@ -35,20 +35,6 @@ double MeanBrightness(const ScreenImage& image) {
     return image.rgb.empty() ? 0.0 : sum / image.rgb.size();
 }
 
-// The first X window whose name is exactly title, or "". SDL's message boxes are found by the window
-// tree: xdotool's search does not see their names.
-std::string WindowNamed(const std::string& title) {
-    std::istringstream tree(CommandOutput("xwininfo -root -tree 2>/dev/null"));
-    const std::string quoted = "\"" + title + "\"";
-    for (std::string line; std::getline(tree, line);) {
-        std::istringstream fields(line);
-        std::string id;
-        fields >> id;
-        if (id.rfind("0x", 0) == 0 && line.find(quoted) != std::string::npos) return id;
-    }
-    return "";
-}
-
 // The geometry xdotool reports for a window: X, Y, WIDTH, HEIGHT.
 std::map<std::string, int> Geometry(const std::string& window) {
     std::istringstream lines(CommandOutput("xdotool getwindowgeometry --shell " + window + " 2>/dev/null"));

@@ -43,6 +43,20 @@ inline std::string CommandOutput(const std::string& command) {
     return output;
 }
 
+// The first X window whose name is exactly title, or "". SDL's message boxes are found by the window
+// tree: xdotool's search does not see their names.
+inline std::string WindowNamed(const std::string& title) {
+    std::istringstream tree(CommandOutput("xwininfo -root -tree 2>/dev/null"));
+    const std::string quoted = "\"" + title + "\"";
+    for (std::string line; std::getline(tree, line);) {
+        std::istringstream fields(line);
+        std::string id;
+        fields >> id;
+        if (id.rfind("0x", 0) == 0 && line.find(quoted) != std::string::npos) return id;
+    }
+    return "";
+}
+
 class GameProcess {
 public:
     // A fresh folder whose base/ links every generated data folder but keeps its own files. The game
@@ -129,6 +143,33 @@ public:
             "xdotool mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y);
         if (std::system((move + " >/dev/null 2>&1").c_str()) != 0) return false;
         return Hold(window, "mousedown " + std::to_string(button), "mouseup " + std::to_string(button));
+    }
+
+    // Moves the pointer to (x, y) of the game's window without waiting: xdotool's wait never ends when the
+    // pointer is there already. The caller polls for what the game shows.
+    bool MovePointer(int x, int y) {
+        const std::string window = Window();
+        if (window.empty()) return false;
+        const std::string move =
+            "xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y);
+        return std::system((move + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    // Holds a mouse button down where the pointer is, for a moment.
+    bool HoldButtonInPlace(int button) {
+        return Hold(Window(), "mousedown " + std::to_string(button), "mouseup " + std::to_string(button));
+    }
+
+    // Presses a key in the game's window and keeps it down until KeyUp, for a player who holds it long.
+    bool KeyDown(const std::string& key) {
+        const std::string window = Window();
+        if (window.empty()) return false;
+        const std::string focus = "xdotool windowfocus --sync " + window + " >/dev/null 2>&1";
+        const std::string press = "xdotool keydown " + key + " >/dev/null 2>&1";
+        return std::system(focus.c_str()) == 0 && std::system(press.c_str()) == 0;
+    }
+    bool KeyUp(const std::string& key) {
+        return std::system(("xdotool keyup " + key + " >/dev/null 2>&1").c_str()) == 0;
     }
 
     // Holds a key down in another X window (a message box of the game).

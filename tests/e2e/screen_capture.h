@@ -42,18 +42,23 @@ inline bool CaptureScreen(ScreenImage* image) {
     uint32_t bitsPerPixel = Big32(bytes, 44), bytesPerLine = Big32(bytes, 48);
     uint32_t redMask = Big32(bytes, 56), greenMask = Big32(bytes, 60), blueMask = Big32(bytes, 64);
     uint32_t colours = Big32(bytes, 76);
-    if (bitsPerPixel != 32 || width == 0 || height == 0 || width > 8192 || height > 8192) return false;
+    // 32 bits a pixel as a rule; 24 when a window with a visual of its own (a windowed game) is on screen,
+    // where xwd puts the visuals together.
+    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0 || width > 8192 || height > 8192)
+        return false;
+    const uint32_t pixelBytes = bitsPerPixel / 8;
     size_t start = size_t(headerSize) + size_t(colours) * 12;
-    if (start + size_t(bytesPerLine) * height > bytes.size() || bytesPerLine < width * 4) return false;
+    if (start + size_t(bytesPerLine) * height > bytes.size() || bytesPerLine < width * pixelBytes) return false;
     image->width = static_cast<int>(width);
     image->height = static_cast<int>(height);
     image->rgb.resize(size_t(width) * height * 3);
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
-            const unsigned char* p =
-                reinterpret_cast<const unsigned char*>(bytes.data()) + start + size_t(y) * bytesPerLine + size_t(x) * 4;
-            uint32_t v = byteOrder ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
-                                   : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start +
+                                     size_t(y) * bytesPerLine + size_t(x) * pixelBytes;
+            uint32_t v = 0;
+            for (uint32_t i = 0; i < pixelBytes; ++i)  // most significant byte first, or least
+                v |= uint32_t(p[i]) << (8 * (byteOrder ? pixelBytes - 1 - i : i));
             unsigned char* out = &image->rgb[(size_t(y) * width + x) * 3];
             out[0] = static_cast<unsigned char>((v & redMask) >> MaskShift(redMask));
             out[1] = static_cast<unsigned char>((v & greenMask) >> MaskShift(greenMask));
@@ -87,10 +92,34 @@ bool WaitForScreen(Test test, double seconds) {
         seconds);
 }
 
-// Waits until the loading notice has come and gone, which is when the game has loaded its data.
+// Pixels of the band along the bottom where the loading notice is printed that differ clearly between
+// two screens of the same size.
+inline int NoticeBandChanges(const ScreenImage& a, const ScreenImage& b) {
+    if (a.width != b.width || a.height != b.height) return a.width * a.height;
+    int count = 0;
+    for (int y = a.height - 60; y < a.height - 5; ++y) {
+        for (int x = 150; x < 700 && x < a.width; ++x) {
+            const unsigned char* p = a.At(x, y);
+            const unsigned char* q = b.At(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60) ++count;
+        }
+    }
+    return count;
+}
+
+// Waits until the loading notice has come and the picture under it has gone, which is when the game has
+// loaded its data and shows its first menu (whose buttons stand where the notice was).
 inline bool WaitUntilLoaded(double seconds) {
     auto start = std::chrono::steady_clock::now();
-    if (!WaitForScreen([](const ScreenImage& s) { return LoadingNoticePixels(s) >= 100; }, seconds)) return false;
+    ScreenImage notice;
+    if (!WaitForScreen(
+            [&notice](const ScreenImage& s) {
+                if (LoadingNoticePixels(s) < 100) return false;
+                notice = s;
+                return true;
+            },
+            seconds))
+        return false;
     double left = seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WaitForScreen([](const ScreenImage& s) { return LoadingNoticePixels(s) < 100; }, left);
+    return WaitForScreen([&notice](const ScreenImage& s) { return NoticeBandChanges(notice, s) > 2000; }, left);
 }
