@@ -129,11 +129,9 @@ void PostProcessScene() {
     int width = 800, height = 600;
     ResolutionSize(gResolutionIndex, &width, &height);
     glBindTexture(GL_TEXTURE_2D, gSceneTexture);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, width, height, 0);
-    PostProcessPass(POST_HDR, 0);
-    PostProcessPass(POST_HDR, 1);
-    PostProcessPass(POST_BLUR, 1);
-    PostProcessPass(POST_BLUR, 2);
+    CopyBackBufferToBoundTexture(GL_RGBA, width, height);
+    static const PostStep RACE_CHAIN[] = {{POST_HDR, 0}, {POST_HDR, 1}, {POST_BLUR, 1}, {POST_BLUR, 2}};
+    RunPostProcessChain(RACE_CHAIN, 4);
 }
 
 void ReportRacePart(const char* part) {

@@ -137,18 +137,19 @@ bool GroupMaterialsExist(const MeshModel& model) {
     return true;
 }
 
-// Sends a group's triangles with their normals and texture coordinates. With cullFar, a triangle whose
-// first corner lies beyond the cull distance of the viewer, measured across the ground, is left out.
-void SendGroup(const MeshModel& model, const ModelGroup& group, bool cullFar) {
+// Sends count of a group's triangles from the first, with their normals and texture coordinates.
+// With cullFar, a triangle whose first corner lies beyond the cull distance of the viewer, measured
+// across the ground, is left out.
+void SendGroup(const MeshModel& model, const ModelGroup& group, int first, int count, bool cullFar) {
     const float viewerX = gViewerPosition.x;
     const float viewerZ = gViewerPosition.z;
     glBegin(GL_TRIANGLES);
-    for (int i = 0; i < group.numTriangles; ++i) {
+    for (int i = first; i < first + count; ++i) {
         const ModelTriangle& triangle = model.triangles[group.triangleIndices[i]];
         if (cullFar) {
-            const float* first = model.vertices[triangle.vertexIndices[0]].position;
-            const float dx = first[0] - viewerX;
-            const float dz = first[2] - viewerZ;
+            const float* corner = model.vertices[triangle.vertexIndices[0]].position;
+            const float dx = corner[0] - viewerX;
+            const float dz = corner[2] - viewerZ;
             if (dx * dx + dz * dz > CULL_FAR_DISTANCE_SQ) continue;
         }
         for (int c = 0; c < 3; ++c) {
@@ -260,21 +261,28 @@ void CreateWhiteTexture() {
     gWhiteTexture = name;
 }
 
+void MeshModel::SetGroupTexture(int group) const {
+    const int m = groups[group].materialIndex;
+    if (m >= 0 && m < numMaterials && materials[m].texture != 0) {
+        glBindTexture(GL_TEXTURE_2D, materials[m].texture);
+        glEnable(GL_TEXTURE_2D);
+    } else {
+        // Fixed-function drawing ignores the binding once texturing is off; a shader does not.
+        if (gWhiteTexture != 0) glBindTexture(GL_TEXTURE_2D, gWhiteTexture);
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+void MeshModel::SendGroupTriangles(int group, int first, int count) const {
+    SendGroup(*this, groups[group], first, count, false);
+}
+
 void MeshModel::Draw(bool cullFar) {
     glDisable(GL_CULL_FACE);
     const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
     for (int g = 0; g < numGroups; ++g) {
-        const ModelGroup& group = groups[g];
-        const int m = group.materialIndex;
-        if (m >= 0 && m < numMaterials && materials[m].texture != 0) {
-            glBindTexture(GL_TEXTURE_2D, materials[m].texture);
-            glEnable(GL_TEXTURE_2D);
-        } else {
-            // Fixed-function drawing ignores the binding once texturing is off; a shader does not.
-            if (gWhiteTexture != 0) glBindTexture(GL_TEXTURE_2D, gWhiteTexture);
-            glDisable(GL_TEXTURE_2D);
-        }
-        SendGroup(*this, group, cullFar);
+        SetGroupTexture(g);
+        SendGroup(*this, groups[g], 0, groups[g].numTriangles, cullFar);
     }
     SetTexturing(textured);
 }
@@ -456,7 +464,7 @@ void MeshModel::DrawSphereMapped() {
             glDisable(GL_TEXTURE_2D);
         }
         if (material.transparency <= 0.9f) continue;
-        SendGroup(*this, group, false);
+        SendGroup(*this, group, 0, group.numTriangles, false);
     }
     SetTexturing(textured);
     EndSphereMap();

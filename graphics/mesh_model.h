@@ -61,6 +61,10 @@ public:
 
     void CreateMaterialTextures();  // one texture per material that names a file
     void Draw(bool cullFar);        // all groups; leaves face culling off
+    // The two halves of Draw for one group, for drawers that compile a model: the group's texture
+    // bound and 2D texturing set for it, and count of its triangles from the first sent in one batch.
+    void SetGroupTexture(int group) const;
+    void SendGroupTriangles(int group, int first, int count) const;
     void BuildFlatTriangles();      // fills flatTriangles, at most MAX_FLAT_TRIANGLES
     void BuildLamps();              // fills the lamp table from this lamp model's flat triangles
     // Additive glows over the nearest lamps of the table (the model itself is not read).

@@ -3,6 +3,7 @@
 
 #include "app/winmain.h"
 #include "frontend/data_files.h"
+#include "graphics/corner_clear.h"
 #include "graphics/gl_extensions.h"
 #include "graphics/renderer.h"
 #include "platform/gl.h"
@@ -35,15 +36,35 @@ void UseHdr() {
 
 }  // namespace
 
+void CopyBackBufferToBoundTexture(GLenum internalFormat, int width, int height) {
+    GLint imageWidth = 0, imageHeight = 0, imageFormat = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &imageWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &imageHeight);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &imageFormat);
+    if (imageWidth == width && imageHeight == height && imageFormat == static_cast<GLint>(internalFormat)) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    } else {
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, internalFormat, 0, 0, width, height, 0);
+    }
+}
+
 int PostSquareHeight(int windowHeight) {
     return windowHeight > 0 && windowHeight < gPostTextureHeight ? windowHeight : gPostTextureHeight;
 }
 
-void PostProcessPass(PostProgram program, int pass) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
+namespace {
+
+void RunPass(PostProgram program, int pass, bool clearWholeBuffer) {
     int screenWidth = 0, screenHeight = 0;
     const bool sized = ResolutionSize(gResolutionIndex, &screenWidth, &screenHeight);
+    // At 640x480 a 512-pixel square would reach 32 rows above the window, where the back buffer
+    // holds nothing defined; the square is cut to the window, so the copies hold the whole source
+    // picture in fewer rows and every reader, which maps the texture 0..1, sees all of it.
+    const int squareWidth = gPostTextureWidth;
+    const int squareHeight = sized ? PostSquareHeight(screenHeight) : gPostTextureHeight;
+    if (clearWholeBuffer) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    else ClearBottomLeftCorner(squareWidth, squareHeight);
+    glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -55,11 +76,6 @@ void PostProcessPass(PostProgram program, int pass) {
     else if (program == POST_HDR) UseHdr();
 
     glBindTexture(GL_TEXTURE_2D, pass == 0 ? gSceneTexture : gPostTexture);
-    // At 640x480 a 512-pixel square would reach 32 rows above the window, where the back buffer
-    // holds nothing defined; the square is cut to the window, so the copies hold the whole source
-    // picture in fewer rows and every reader, which maps the texture 0..1, sees all of it.
-    const int squareWidth = gPostTextureWidth;
-    const int squareHeight = sized ? PostSquareHeight(screenHeight) : gPostTextureHeight;
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
     glVertex3f(0.0f, 0.0f, 0.0f);
@@ -73,10 +89,10 @@ void PostProcessPass(PostProgram program, int pass) {
     gl::UseProgramObjectARB(0);
 
     glBindTexture(GL_TEXTURE_2D, gPostTexture);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, squareWidth, squareHeight, 0);
+    CopyBackBufferToBoundTexture(GL_RGBA, squareWidth, squareHeight);
     if (program == POST_BLUR && pass == BLUR_BLOOM_PASS) {
         glBindTexture(GL_TEXTURE_2D, gBloomTexture);
-        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 0, 0, squareWidth, squareHeight, 0);
+        CopyBackBufferToBoundTexture(GL_LUMINANCE, squareWidth, squareHeight);
     }
     if (program == POST_HDR) {
         gl::ActiveTextureARB(GL_TEXTURE1_ARB);
@@ -88,4 +104,14 @@ void PostProcessPass(PostProgram program, int pass) {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+}  // namespace
+
+void PostProcessPass(PostProgram program, int pass) { RunPass(program, pass, true); }
+
+void RunPostProcessChain(const PostStep* steps, int count) {
+    // Each pass leaves the back buffer cleared but for its square, so after the first pass a
+    // clear of the square leaves the buffer as a whole clear would.
+    for (int i = 0; i < count; ++i) RunPass(steps[i].program, steps[i].pass, i == 0);
 }

@@ -2,6 +2,8 @@
 // program into the bottom-left square of the back buffer and copies that square into gPostTexture.
 #pragma once
 
+#include "platform/gl.h"
+
 enum PostProgram {
     POST_BLUR = 2,  // Blur; the pass parity gives the direction, pass 2 also keeps the bloom copy
     POST_HDR = 3,   // HDR over the source and the last bloom
@@ -18,6 +20,20 @@ constexpr int BLUR_LAST_DIRECTED_PASS = 6;  // later passes keep the direction s
 // colour white, the last copy's target bound on unit 0, and only the pass's square in the back buffer.
 void PostProcessPass(PostProgram program, int pass);
 
+struct PostStep {
+    PostProgram program;
+    int pass;
+};
+// The passes in order, leaving the back buffer, the textures and the state as PostProcessPass on
+// each would, with less to clear.
+void RunPostProcessChain(const PostStep* steps, int count);
+
 // Height of the pass square in a window this high: the post texture's, cut to the window so that
 // no copy reads rows above it.
 int PostSquareHeight(int windowHeight);
+
+// Copies the back buffer's square (0, 0, width, height) into the bound texture as level 0 with
+// this internal format, as glCopyTexImage2D does. When the image already has that size and
+// format the copy goes into it instead (glCopyTexSubImage2D): the same texels, without the
+// software renderer allocating a new image every frame.
+void CopyBackBufferToBoundTexture(GLenum internalFormat, int width, int height);

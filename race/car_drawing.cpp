@@ -7,9 +7,11 @@
 #include "app/frame.h"
 #include "frontend/menu_screens.h"
 #include "graphics/billboards.h"
+#include "graphics/corner_clear.h"
 #include "graphics/gl_extensions.h"
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
+#include "graphics/post_process.h"
 #include "graphics/renderer.h"
 #include "platform/gl.h"
 #include "race/car.h"
@@ -116,7 +118,7 @@ void DrawGarageReflectionScene() {
 
 void CopyReflection() {
     glBindTexture(GL_TEXTURE_2D, gReflectionTexture);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, REFLECTION_TEXTURE_SIZE, REFLECTION_TEXTURE_SIZE, 0);
+    CopyBackBufferToBoundTexture(GL_RGBA, REFLECTION_TEXTURE_SIZE, REFLECTION_TEXTURE_SIZE);
 }
 
 // Draws the copied picture back with s running the other way and copies it again. The depth test
@@ -197,7 +199,10 @@ void RenderReflectionTexture(bool race) {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The pass draws only in its corner, and the race frame clears the whole frame right after it;
+    // the garage scene draws over what this clear leaves.
+    if (race) ClearBottomLeftCorner(REFLECTION_TEXTURE_SIZE, REFLECTION_TEXTURE_SIZE);
+    else glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
 
     if (race) DrawRaceReflectionScene();

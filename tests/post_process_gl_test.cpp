@@ -306,6 +306,75 @@ TEST_F(PostProcessTest, TheRaceChainCoversTheWholeScreenAtEveryResolution) {
     }
 }
 
+// The whole back buffer, colour and depth, as the next drawer finds it.
+struct BackBuffer {
+    std::vector<unsigned char> rgba;
+    std::vector<float> depths;
+    bool operator==(const BackBuffer& other) const { return rgba == other.rgba && depths == other.depths; }
+};
+
+BackBuffer ReadBackBuffer(int width, int height) {
+    BackBuffer buffer{test_gl::ReadPixels(0, 0, width, height),
+                      std::vector<float>(static_cast<size_t>(width) * height)};
+    glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, buffer.depths.data());
+    return buffer;
+}
+
+TEST_F(PostProcessTest, AChainLeavesWhatItsPassesOneByOneLeave) {
+    const PostStep raceChain[] = {{POST_HDR, 0}, {POST_HDR, 1}, {POST_BLUR, 1}, {POST_BLUR, 2}};
+    const PostStep garageChain[] = {{POST_HDR, 0}, {POST_BLUR, 0}, {POST_BLUR, 1}};
+    struct Row {
+        const char* name;
+        const PostStep* steps;
+        int count;
+        bool scissored;  // the caller's own scissor test is on
+    };
+    const Row rows[] = {
+        {"race", raceChain, 4, false}, {"garage", garageChain, 3, false}, {"race under a scissor", raceChain, 4, true}};
+    for (int index = 0; index <= 2; ++index) {
+        Start(index);
+        for (const Row& row : rows) {
+            struct Result {
+                BackBuffer buffer;
+                Picture post, bloom;
+            };
+            auto run = [&](bool asChain) {
+                // A scene with a bright block and depths all over the window, and the last bloom.
+                glClearColor(0.3f, 0.2f, 0.1f, 1.0f);
+                glClearDepth(0.25);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glClearColor(0, 0, 0, 0);
+                glClearDepth(1.0);
+                UploadBlock(gSceneTexture, width, height, 300, 200, 500, 400);
+                UploadBlock(gBloomTexture, 512, 512, 100, 100, 140, 140);
+                if (row.scissored) {
+                    glScissor(0, 0, 600, 300);
+                    glEnable(GL_SCISSOR_TEST);
+                }
+                if (asChain) {
+                    RunPostProcessChain(row.steps, row.count);
+                } else {
+                    for (int i = 0; i < row.count; ++i) PostProcessPass(row.steps[i].program, row.steps[i].pass);
+                }
+                GLint box[4] = {};
+                glGetIntegerv(GL_SCISSOR_BOX, box);
+                EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), row.scissored ? GL_TRUE : GL_FALSE) << row.name;
+                if (row.scissored) {
+                    EXPECT_EQ(box[2], 600) << row.name;
+                }
+                glDisable(GL_SCISSOR_TEST);
+                return Result{ReadBackBuffer(width, height), ReadTexture(gPostTexture), ReadTexture(gBloomTexture)};
+            };
+            const Result oneByOne = run(false);
+            const Result chain = run(true);
+            EXPECT_TRUE(chain.buffer == oneByOne.buffer) << row.name << " at " << width;
+            EXPECT_TRUE(chain.post.rgba == oneByOne.post.rgba) << row.name << " at " << width;
+            EXPECT_TRUE(chain.bloom.rgba == oneByOne.bloom.rgba) << row.name << " at " << width;
+        }
+        DestroyRenderWindow();
+    }
+}
+
 TEST(PostSquare, IsCutToTheWindowHeight) {
     const int saved = gPostTextureHeight;
     gPostTextureHeight = POST_TEXTURE_SIZE;
