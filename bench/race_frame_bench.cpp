@@ -32,6 +32,7 @@
 #include "race/race_state.h"
 #include "tests/audio_loopback.h"
 #include "tests/headless_race.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -76,11 +77,7 @@ public:
     }
     ~RunningRace() {
         if (started) EndRace();
-        for (CarModelPair& pair : gCarModels) {
-            delete pair.body;
-            delete pair.wheel;
-            pair = CarModelPair{nullptr, nullptr};
-        }
+        test_support::FreeCarModels();
         if (windowMade) DestroyRenderWindow();
         std::memset(gKeys, 0, sizeof gKeys);
         std::filesystem::current_path(home);

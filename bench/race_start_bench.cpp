@@ -83,16 +83,8 @@ void ReleaseLoadedAssets() {
         if (!startup) glDeleteTextures(1, &name);
         name = 0;
     }
-    for (CarModelPair& pair : gCarModels) {
-        delete pair.body;
-        delete pair.wheel;
-        pair = CarModelPair{nullptr, nullptr};
-    }
-    delete gGarageModel;
-    gGarageModel = nullptr;
-    delete gGarageLampModel;
-    gGarageLampModel = nullptr;
-    gLampCount = 0;
+    test_support::FreeCarModels();
+    test_support::FreeGarageModels();
 }
 
 // The frame that ends the loading phase: the 51 textures, the 36 car models with their textures,

@@ -25,11 +25,11 @@ int PackagesBought(int car) {
 
 void DeriveEffectiveRatings() {
     if (!ValidCar(gSelectedCar)) return;
-    const CarSpec& spec = gCarSpecs[gSelectedCar];
+    const CarSpec& listed = gCarSpecs[gSelectedCar];
     const int bought = PackagesBought(gSelectedCar);
-    gCarPower = EffectiveRating(spec.power, bought);
-    gCarSpeed = EffectiveRating(spec.speed, bought);
-    gCarSuspension = EffectiveRating(spec.suspension, bought);
+    gCarPower = EffectiveRating(listed.power, bought);
+    gCarSpeed = EffectiveRating(listed.speed, bought);
+    gCarSuspension = EffectiveRating(listed.suspension, bought);
 }
 
 void SetRatingsFromTable(int car) {

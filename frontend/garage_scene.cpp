@@ -99,8 +99,8 @@ void DrawGarageScene() {
     DrawCarBody(car ? car->body : nullptr);
 
     if (car) {
-        const CarSpec& spec = gCarSpecs[gSelectedCar];
-        const float rearX = -spec.rearAxle * WHEEL_AXLE_SCALE, frontX = spec.frontAxle * WHEEL_AXLE_SCALE;
+        const CarSpec& axles = gCarSpecs[gSelectedCar];
+        const float rearX = -axles.rearAxle * WHEEL_AXLE_SCALE, frontX = axles.frontAxle * WHEEL_AXLE_SCALE;
         const WheelPlace wheels[4] = {
             {rearX, WHEEL_Z, false}, {rearX, -WHEEL_Z, true}, {frontX, WHEEL_Z, false}, {frontX, -WHEEL_Z, true}};
         for (const WheelPlace& wheel : wheels) {

@@ -181,8 +181,8 @@ Matrix4 WheelBodyMatrix(int wheel, float frontAxle, float rearAxle, float lift, 
 
 Matrix4 CarWheelBodyMatrix(const Car& car, int wheel) {
     if (car.model < 0 || car.model >= CAR_MODEL_COUNT || wheel < 0 || wheel >= WHEEL_COUNT) return Matrix4();
-    const CarSpec& spec = gCarSpecs[car.model];
-    return WheelBodyMatrix(wheel, spec.frontAxle, spec.rearAxle, car.wheelLift[wheel], car.steer, car.wheelSpin[wheel]);
+    const CarSpec& axles = gCarSpecs[car.model];
+    return WheelBodyMatrix(wheel, axles.frontAxle, axles.rearAxle, car.wheelLift[wheel], car.steer, car.wheelSpin[wheel]);
 }
 
 void DrawCars() {

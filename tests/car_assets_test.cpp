@@ -5,16 +5,11 @@
 #include "race/car_assets.h"
 #include "tests/race_fixture.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
-void FreeCarModels() {
-    for (CarModelPair& pair : gCarModels) {
-        delete pair.body;
-        delete pair.wheel;
-        pair = CarModelPair{nullptr, nullptr};
-    }
-}
+using test_support::FreeCarModels;
 
 TEST(CarSpecs, RowFourPlacesItsWheelsByItsAxles) {
     InitCarSpecs();

@@ -137,11 +137,7 @@ protected:
         gTrackModel = nullptr;
         delete gGarageModel;
         gGarageModel = nullptr;
-        for (CarModelPair& pair : gCarModels) {
-            delete pair.body;
-            delete pair.wheel;
-            pair = CarModelPair{nullptr, nullptr};
-        }
+        test_support::FreeCarModels();
         for (int i = 0; i < TEXTURE_COUNT; ++i) gTextures[i] = savedTextures[i];
         gGameState = saved.state;
         gViewerPosition = saved.viewer;

@@ -134,16 +134,8 @@ protected:
     }
     void TearDown() override {
         EndRace();
-        for (CarModelPair& pair : gCarModels) {
-            delete pair.body;
-            delete pair.wheel;
-            pair = CarModelPair{nullptr, nullptr};
-        }
-        delete gGarageModel;
-        gGarageModel = nullptr;
-        delete gGarageLampModel;
-        gGarageLampModel = nullptr;
-        gLampCount = 0;
+        test_support::FreeCarModels();
+        test_support::FreeGarageModels();
         for (GLuint& name : gTextures) name = 0;
         ResetFrameDriver();
         DestroyRenderWindow();

@@ -19,6 +19,9 @@
 #include "app/frame.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
+#include "graphics/lighting.h"
+#include "graphics/mesh_model.h"
+#include "race/car_assets.h"
 #include "platform/platform_hooks.h"
 #include "race/race_state.h"
 #include "race/race_world.h"
@@ -108,6 +111,22 @@ private:
 };
 
 // Whole files; a missing file reads as empty.
+// The car models and the garage the end of loading makes (the game keeps them until it exits).
+inline void FreeCarModels() {
+    for (CarModelPair& pair : gCarModels) {
+        delete pair.body;
+        delete pair.wheel;
+        pair = CarModelPair{nullptr, nullptr};
+    }
+}
+inline void FreeGarageModels() {
+    delete gGarageModel;
+    gGarageModel = nullptr;
+    delete gGarageLampModel;
+    gGarageLampModel = nullptr;
+    gLampCount = 0;
+}
+
 inline std::vector<unsigned char> ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
