@@ -26,6 +26,7 @@
 #include "race/race_world.h"
 #include "race/standings.h"
 #include "race/waypoints.h"
+#include "tests/terrain_fixture.h"
 #include "tests/test_support.h"
 
 namespace headless_race {
@@ -67,12 +68,20 @@ inline float DistanceToRing(float x, float z) {
     return nearest;
 }
 
+// What the scripted player remembers: how long its car has stood, and how much of a back-out is left.
+struct ScriptedPlayer {
+    float stillSeconds = 0.0f;
+    float reverseSeconds = 0.0f;
+};
+inline ScriptedPlayer gScriptedPlayer;
+
 // One race world on a track, with the globals a race sets; everything is put back when it goes.
 class RaceWorld {
 public:
     RaceWorld() {
         std::memcpy(savedWaypoints, gWaypoints, sizeof gWaypoints);
         std::memset(gKeys, 0, sizeof gKeys);
+        gScriptedPlayer = ScriptedPlayer();
         gSoundOn = false;
         gCareerScoringPending = false;
         gSelectedCar = 0;
@@ -82,6 +91,7 @@ public:
         DestroyRaceWorld();
         std::memcpy(gWaypoints, savedWaypoints, sizeof gWaypoints);
         std::memset(gKeys, 0, sizeof gKeys);
+        gScriptedPlayer = ScriptedPlayer();
     }
     RaceWorld(const RaceWorld&) = delete;
     RaceWorld& operator=(const RaceWorld&) = delete;
@@ -103,6 +113,19 @@ public:
             gWaypoints[i] = {ring[i].x, ring[i].y, ring[i].z, 0.0f, static_cast<int32_t>(i)};
         gWaypointCount = static_cast<int>(ring.size());
         return Start(gridTrack);
+    }
+
+    // A terrain built in the test and a ring given in memory; the model stays empty.
+    bool LoadTerrainAndRing(TerrainFixture& terrain, const std::vector<neV3>& ring, int gridTrack) {
+        if (ring.empty() || static_cast<int>(ring.size()) > MAX_WAYPOINTS) return false;
+        for (size_t i = 0; i < ring.size(); ++i)
+            gWaypoints[i] = {ring[i].x, ring[i].y, ring[i].z, 0.0f, static_cast<int32_t>(i)};
+        gWaypointCount = static_cast<int>(ring.size());
+        if (!Start(gridTrack)) return false;
+        const neTriangleMesh mesh = terrain.Mesh();
+        gSimulator->SetTerrainMesh(&mesh);
+        for (const neV3& vertex : terrain.vertices) groundY = std::min(groundY, vertex.y);
+        return gSimulator->GetTerrainTriangleCount() > 0;
     }
 
     float GroundY() const { return groundY; }
@@ -127,6 +150,14 @@ private:
     test_support::KeepGlobals<float, int, int> keep{gCarPower, gRaceLaps, gWaypointCount};
     Waypoint savedWaypoints[MAX_WAYPOINTS];
 };
+
+// Takes a car off the road: its body leaves the world, and its driver does nothing without one.
+inline void RemoveCar(int slot) {
+    Car& car = gCars[slot];
+    if (!car.body || !gSimulator) return;
+    gSimulator->FreeRigidBody(car.body);
+    car.body = nullptr;
+}
 
 // What one car did in a race.
 struct CarRecord {
@@ -163,21 +194,44 @@ struct RaceRecord {
 // How the player's slot is driven.
 enum class PlayerSlot {
     COMPUTER,  // by the computer driver like the others
-    SCRIPTED,  // by keys: the throttle held, steering toward the car's next waypoint
+    SCRIPTED,  // by keys: the throttle held, steering toward the car's next waypoint, backing out when stuck
 };
 
-// The scripted player's keys: UP always, and LEFT or RIGHT while the wheel is short of an angle
-// that grows with the heading error toward the car's next waypoint, as a player eases the arrows.
+constexpr float SCRIPT_STUCK_SECONDS = 2.0f;  // standing this long with UP held, it backs out
+constexpr float SCRIPT_REVERSE_SECONDS = 1.5f;
+
+// The scripted player's keys: UP, and LEFT or RIGHT while the wheel is short of an angle that grows
+// with the heading error toward the car's next waypoint, as a player eases the arrows. Stuck against
+// a wall it backs out as a player does: DOWN to a stand, let go, DOWN again for reverse, the wheel
+// turned the other way so that the nose swings toward the waypoint.
 inline void ScriptPlayerKeys() {
     std::memset(gKeys, 0, sizeof gKeys);
-    gKeys[VK_UP] = 1;
     const Car& car = gCars[0];
-    if (gWaypointCount <= 0 || !car.body) return;
+    if (gWaypointCount <= 0 || !car.body) {
+        gKeys[VK_UP] = 1;
+        return;
+    }
     const Waypoint& next = gWaypoints[car.nextWaypoint];
     const neV3 p = car.body->GetPos();
     const neV3 toNext = neV3::Make(next.x - p.x, 0.0f, next.z - p.z);
     const float error = static_cast<float>(SignedYawAngle(car.body->GetTransform().rot[0], toNext));
-    const float wanted = std::clamp(error, -STEER_LIMIT, STEER_LIMIT);
+    float wanted = std::clamp(error, -STEER_LIMIT, STEER_LIMIT);
+    ScriptedPlayer& script = gScriptedPlayer;
+    const float dt = 0.01f * gFrameStep;
+    if (script.reverseSeconds > 0.0f) {
+        script.reverseSeconds -= dt;
+        // Let go once the brake has stopped the car, so that the next DOWN engages reverse.
+        if (car.reverseEngaged || !car.brakeHeld) gKeys[VK_DOWN] = 1;
+        wanted = error > 0.0f ? -STEER_LIMIT : STEER_LIMIT;
+    } else {
+        gKeys[VK_UP] = 1;
+        const bool racing = !gRaceStarting && !gRaceFinished;
+        script.stillSeconds = racing && VectorLength(car.body->GetVelocity()) < 1.0f ? script.stillSeconds + dt : 0.0f;
+        if (script.stillSeconds > SCRIPT_STUCK_SECONDS) {
+            script.stillSeconds = 0.0f;
+            script.reverseSeconds = SCRIPT_REVERSE_SECONDS;
+        }
+    }
     if (car.steer < wanted - STEER_RATE) gKeys[VK_LEFT] = 1;
     else if (car.steer > wanted + STEER_RATE) gKeys[VK_RIGHT] = 1;
 }
