@@ -20,6 +20,11 @@ float gAiSkid = 0.0f;
 
 float AiBrakeForce() { return (gCarPower * 1.5f + 0.5f) * 120.0f; }
 
+float AiSteerLimit(float speed) {
+    const float squared = speed * speed;
+    return squared * AI_STEER_LIMIT > AI_GRIP_STEER ? AI_GRIP_STEER / squared : AI_STEER_LIMIT;
+}
+
 void Car::UpdateAI(float frameStep) {
     if (!body) return;
     const float dt = frameStep;
@@ -101,10 +106,13 @@ void Car::UpdateAI(float frameStep) {
     }
 
     // Steering toward the target outside the dead zone; inside it the wheel returns toward straight.
+    // The wheel is wound no further than the tyres can use: past that all four slide, their forces
+    // cancel about the centre, and the car turns on unchecked whatever the wheel does.
+    const float steerLimit = AiSteerLimit(speed);
     if (headingError > AI_STEER_DEAD_ZONE) {
-        steer = std::fmin(steer + AI_STEER_RATE * dt, AI_STEER_LIMIT);
+        steer = std::fmin(steer + AI_STEER_RATE * dt, steerLimit);
     } else if (headingError < -AI_STEER_DEAD_ZONE) {
-        steer = std::fmax(steer - AI_STEER_RATE * dt, -AI_STEER_LIMIT);
+        steer = std::fmax(steer - AI_STEER_RATE * dt, -steerLimit);
     } else {
         if (steer > 0.0f) steer -= AI_STEER_RATE * dt;
         if (steer < 0.0f) steer += AI_STEER_RATE * dt;

@@ -8,6 +8,9 @@ constexpr float AI_TURN_ANGLE = 0.5f;          // radians off the direction of t
 constexpr float AI_STEER_DEAD_ZONE = 0.1f;     // radians
 constexpr float AI_STEER_RATE = 0.02f;
 constexpr float AI_STEER_LIMIT = 0.7f;
+// Steer x speed^2 of the tightest turn the tyres can hold: four tyres of 150 push a car of 100 at
+// most 6 across, a turn of radius speed^2 / 6, which the wheelbase of 4 follows at 4 / radius.
+constexpr float AI_GRIP_STEER = 24.0f;
 constexpr float AI_STUCK_SPEED = 0.3f;
 constexpr float AI_STUCK_SECONDS = 4.5f;       // this long below the stuck speed calls Car::Unstick
 constexpr float AI_SLOW_SPEED = 1.5f;
@@ -22,3 +25,5 @@ extern float gAiSkid;  // 0..1: one squeal value shared by the three computer ca
 
 // The braking force of the computer cars: (gCarPower x 1.5 + 0.5) x 120.
 float AiBrakeForce();
+// The most steer the computer driver winds on at a speed: what the tyres can use, at most the lock.
+float AiSteerLimit(float speed);

@@ -63,6 +63,36 @@ TEST_F(ComputerDriverTest, TheTargetsAngleSteersAndSetsTheSpeedLimit) {
     EXPECT_FLOAT_EQ(AiBrakeForce(), (0.6f * 1.5f + 0.5f) * 120.0f);
 }
 
+struct GripSteerRow {
+    const char* what;
+    float speed;
+    float angle;  // of the target, left of the direction of travel
+    float steer;
+    float steerAfter;
+};
+
+// Four tyres of 150 turn a car of 100 at most at 6 across: 24 / speed^2 of steer, past which more
+// only slides them.
+TEST_F(ComputerDriverTest, TheWheelIsWoundNoFurtherThanTheTyresCanUseAtTheSpeed) {
+    const GripSteerRow rows[] = {
+        {"speed 20: 0.06 at most", 20, 0.3f, 0.05f, 0.06f},
+        {"and to the right", 20, -0.3f, -0.05f, -0.06f},
+        {"a wheel past it comes back to it", 20, 0.3f, 0.3f, 0.06f},
+        {"turning the other way it moves at the usual rate", 20, -0.3f, 0.3f, 0.28f},
+        {"inside the dead zone it returns at the usual rate", 20, 0.05f, 0.3f, 0.28f},
+        {"speed 10: 0.24", 10, 0.3f, 0.23f, 0.24f},
+        {"below 5.86 the lock", 5, 0.3f, 0.69f, 0.7f},
+    };
+    for (const GripSteerRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        Move(car, V(row.speed, 0, 0));
+        TargetAt(row.angle);
+        car.steer = row.steer;
+        Step();
+        EXPECT_NEAR(car.steer, row.steerAfter, 1e-5f);
+    }
+}
+
 TEST_F(ComputerDriverTest, ThePlayersPowerDrivesAndBrakesTheComputerCars) {
     const float powers[] = {0.5f, 0.8f};
     for (float power : powers) {
