@@ -35,10 +35,10 @@ bool OnGeneratedRoad(float x, float z) { return headless_race::DistanceToRing(x,
 
 
 // The player's slot keeps the player's tyres: only slot 0's tyre forces lose grip with speed and
-// steering, which the computer driver was not made for. Driven by it, slot 0 takes about twice as
-// long as the others on the plain test track and finishes only a lap or two in ten minutes on the
-// narrower generated roads (with full grip it is as fast as the others). So the finish, the time
-// and the gap rules are the three computer cars'; slot 0 keeps the rules of where a car may be.
+// steering, which the computer driver was not made for. Driven by it, slot 0 keeps up with the
+// others on most generated tracks, yet is a lap behind on some and on the plain test track. So the
+// finish, the time and the gap rules are the three computer cars'; slot 0 keeps the rules of where
+// a car may be.
 constexpr int FIRST_COMPUTER_SLOT = 1;
 
 double ComputerWinner(const RaceRecord& record) {
