@@ -41,7 +41,7 @@ const PartFigure FIGURE_PARTS[ZOMBIE_PART_COUNT] = {
 };
 
 // The joints: the parts they join, the anchor (unscaled), a hinge or a ball, a ball's frame turn
-// about z, the limits, and the twist a ball allows about its axis.
+// about z (a hinge has a fixed frame), the limits, and the twist a ball allows about its axis.
 struct JointFigure {
     int a, b;
     neV3 anchor;
@@ -56,8 +56,8 @@ const JointFigure FIGURE_JOINTS[ZOMBIE_JOINT_COUNT] = {
     {3, 0, V(0.22f, 0.28f, 0), false, 0, 0, 1.256637f, true, 0.1f},            // left shoulder
     {4, 0, V(-0.2f, -0.32f, 0), false, 2.356194f, 0, 0.785398f, true, 0.8f},   // right hip
     {5, 0, V(0.2f, -0.32f, 0), false, 0.785398f, 0, 0.785398f, true, 0.8f},    // left hip
-    {6, 4, V(-0.2f, -0.95f, 0), true, 0, -1.570796f, 0, false, 0},             // right knee
-    {7, 5, V(0.2f, -0.95f, 0), true, 0, -1.570796f, 0, false, 0},              // left knee
+    {6, 4, V(-0.2f, -0.95f, 0), true, -1.570796f, -1.570796f, 0, false, 0},    // right knee
+    {7, 5, V(0.2f, -0.95f, 0), true, -1.570796f, -1.570796f, 0, false, 0},     // left knee
 };
 
 float Distance(neV3 a, neV3 b) {
