@@ -3,6 +3,7 @@
 // the body only, and the state each drawer leaves.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/frame.h"
@@ -241,6 +242,60 @@ TEST_F(CarDrawingTest, AGarageReflectionIsTheUnmirroredGarageWithoutTrackOrSky) 
     ExpectColour(TexelAt(swung, R, 64, 40), 0, 255, 0, "turned: green reaches the left");
 }
 
+// The reflection's surfaces are lit by an ambient of 0.2 whatever the frame set before: with the
+// lamps dark, a white wall shows a fifth of white. A race's view also carries the lamp glows over
+// the sky; the garage's has none.
+TEST_F(CarDrawingTest, TheReflectionIsLitByAnAmbientOfAFifthAndARaceAddsTheLampGlows) {
+    std::unique_ptr<Ms3dModel> lampModel(new Ms3dModel());  // the glows stand over gLamps, not its triangles
+    test_support::KeepGlobals keep(gLamps[0], gLampCount, gCameraEye, gTrackLampModel);
+    ASSERT_TRUE(gCars[0].CreateBody(sim, neV3::Make(0, 0, 0)));
+    gViewerPosition = neV3::Make(0, 0, -10);
+    gCameraEye = neV3::Make(0, 0, 0);
+    gMenuClock = 0.0f;
+    const GLuint white = SolidTexture(255, 255, 255);
+    Ms3dModelData wall;
+    AddQuad(wall, -10, 10, -10, 0, -5);  // the lower half of the view
+    gTrackModel = LoadModel(wall, {white});
+    gGarageModel = LoadModel(wall, {white});
+    gTextures[LAMP_GLOW_TEXTURE] = white;
+    gTrackLampModel = lampModel.get();
+    gLampCount = 1;
+    Lamp& lamp = gLamps[0];
+    lamp.position[0] = 0.0f;  // above the wall, straight ahead: at texel (128, 168), mirrored or not
+    lamp.position[1] = 2.5f;
+    lamp.position[2] = -8.0f;
+    lamp.colour[0] = 1.0f;
+    lamp.colour[1] = lamp.colour[2] = 0.0f;
+
+    const struct {
+        bool race;
+        Rgb aboveTheWall;
+    } rows[] = {{true, {102, 0, 255}}, {false, {0, 0, 0}}};  // a glow of 0.4 red over the blue sky
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.race ? "race" : "garage");
+        gGameState = row.race ? STATE_RACE : STATE_GARAGE;
+        // The lamps dark and no emission: only the ambient lights, through a full material ambient.
+        const LightUniforms& u = gLightUniforms;
+        gl::UseProgramObjectARB(gLightProgram);
+        gl::Uniform4fARB(u.ambientColor, 0.9f, 0.9f, 0.9f, 1);
+        gl::Uniform4fARB(u.matAmbient, 1, 1, 1, 1);
+        gl::Uniform4fARB(u.matDiffuse, 0, 0, 0, 1);
+        gl::Uniform4fARB(u.matSpecular, 0, 0, 0, 1);
+        gl::Uniform4fARB(u.emissive, 0, 0, 0, 1);
+        gl::Uniform1fARB(u.RefInt, 0);
+        gl::UseProgramObjectARB(0);
+        glColor4f(1, 1, 1, 1);
+
+        RenderReflectionTexture(row.race);
+        const std::vector<unsigned char> texels = TextureTexels(gReflectionTexture);
+        ExpectColour(TexelAt(texels, R, 128, 40), 51, 51, 51, "the wall");
+        ExpectColour(TexelAt(texels, R, 128, 168), row.aboveTheWall.r, row.aboveTheWall.g, row.aboveTheWall.b,
+                     "above the wall");
+        EXPECT_EQ(test_gl::UniformFloats(gLightProgram, u.ambientColor, 4), (std::vector<float>{0.2f, 0.2f, 0.2f, 1}));
+    }
+    glDeleteTextures(1, &white);
+}
+
 // The car seen from its right side, the body above the wheels. With the lamps dark, only the
 // reflection lights anything: the body shows it, the wheels and a surface drawn afterwards do not.
 TEST_F(CarDrawingTest, OnlyTheBodyShowsThePaintReflectionAndTheWheelsStandOnTheirAxles) {
@@ -292,10 +347,7 @@ TEST_F(CarDrawingTest, OnlyTheBodyShowsThePaintReflectionAndTheWheelsStandOnThei
     gl::ActiveTextureARB(GL_TEXTURE1_ARB);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     gl::ActiveTextureARB(GL_TEXTURE0_ARB);
-    auto getUniformf = reinterpret_cast<PFNGLGETUNIFORMFVARBPROC>(wglGetProcAddress("glGetUniformfvARB"));
-    float refInt = -1.0f;
-    getUniformf(gLightProgram, u.RefInt, &refInt);
-    EXPECT_EQ(refInt, 0.0f);
+    EXPECT_EQ(test_gl::UniformFloats(gLightProgram, u.RefInt, 1)[0], 0.0f);
     float colour[4], modelview[16];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{1, 1, 1, 1}));

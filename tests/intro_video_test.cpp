@@ -134,6 +134,58 @@ TEST_F(IntroVideoTest, ThePlayClockStepsFramesAndWrapsAtTheLastFrame) {
     }
 }
 
+// Streams at the edges of what the header says: the clock never divides by a frame time of 0, an
+// empty frame rectangle means the whole picture, and a stream without frames plays nothing.
+TEST_F(IntroVideoTest, TheSizeAndClockComeFromTheStreamAtItsEdges) {
+    AviVideoData fast;  // 2000 frames a second: a frame lasts half a millisecond
+    fast.width = fast.height = 4;
+    fast.rate = 2000;
+    fast.frames = {Flat(4, 4, 1, 1, 1), Flat(4, 4, 2, 2, 2), Flat(4, 4, 3, 3, 3)};
+    AviVideoData unframed;
+    unframed.width = 7;
+    unframed.height = 5;
+    unframed.frameRect = false;
+    unframed.frames = {Flat(7, 5, 10, 20, 30), Flat(7, 5, 40, 50, 60)};
+    AviVideoData empty;
+    empty.width = empty.height = 4;
+    empty.frames = {Flat(4, 4, 9, 9, 9)};
+    empty.declaredLength = 0;
+    const struct {
+        const char* what;
+        AviVideoData video;
+        int width, height, lastFrame, msPerFrame;
+        int frameAfter1Ms, frameAfter2Ms;  // of play from the start
+        std::vector<unsigned char> firstFrame;  // in the texture, corner to corner
+    } rows[] = {
+        {"above 1000 frames a second", fast, 4, 4, 3, 1, 1, 2, {1, 1, 1}},
+        {"an empty frame rectangle", unframed, 7, 5, 2, 66, 0, 0, {10, 20, 30}},
+        {"no frames", empty, 4, 4, 0, 1, 0, 0, BLACK},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        boxes.Clear();
+        StartIntroVideoFile(Write("edge.avi", row.video).c_str());
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(gVideoWidth, row.width);
+        EXPECT_EQ(gVideoHeight, row.height);
+        EXPECT_EQ(gVideoLastFrame, row.lastFrame);
+        EXPECT_EQ(gVideoMsPerFrame, row.msPerFrame);
+        EXPECT_EQ(IntroVideoPlaying(), row.lastFrame > 0);
+        UpdateIntroVideo(1);
+        EXPECT_EQ(gVideoCurrentFrame, row.frameAfter1Ms);
+        UpdateIntroVideo(1);
+        EXPECT_EQ(gVideoCurrentFrame, row.frameAfter2Ms);
+        UpdateIntroVideo(1000);  // past the end: back to the start
+        EXPECT_EQ(gVideoCurrentFrame, 0);
+        EXPECT_EQ(gVideoPlayTime, 0);
+        GrabIntroVideoFrame(0);
+        const std::vector<unsigned char> texels = Texels();
+        EXPECT_EQ(Texel(texels, 0, 0), row.firstFrame);
+        EXPECT_EQ(Texel(texels, 255, 255), row.firstFrame);
+        StopIntroVideo();
+    }
+}
+
 TEST_F(IntroVideoTest, TheQuadShowsTheFrameWiderThanHighInFrontOfTheViewer) {
     AviVideoData video;
     video.width = video.height = 8;

@@ -26,12 +26,18 @@ ALint SourceInt(ALuint source, ALenum what) {
 
 constexpr int RATE = 44100;
 
-std::vector<unsigned char> Tune(int frames, int channels = 2) {
+// A link of its own serial number can follow another in one file, as a chained stream.
+std::vector<unsigned char> Tune(int frames, int channels = 2, int rate = RATE, uint32_t serial = 777u) {
     std::vector<float> samples(static_cast<size_t>(frames) * channels);
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            samples[static_cast<size_t>(i) * channels + c] = 0.4f * std::sin(6.283185307f * 441.0f * i / RATE);
-    return EncodeOggVorbis(samples, channels, RATE, 0.0f, 777u);
+            samples[static_cast<size_t>(i) * channels + c] = 0.4f * std::sin(6.283185307f * 441.0f * i / rate);
+    return EncodeOggVorbis(samples, channels, rate, 0.0f, serial);
+}
+
+std::vector<unsigned char> Chain(std::vector<unsigned char> first, const std::vector<unsigned char>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
 }
 
 // The text an operation threw, or "" when it threw nothing.
@@ -140,6 +146,93 @@ TEST_F(OggMemoryStreamTest, PlaysEveryBufferOnceAndUpdateSaysWhenTheDataHasEnded
         EXPECT_EQ(Thrown([&] { stream.Release(); }), "");
     }
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+// Every link of a chained file is played in the first link's format, so links that differ in it
+// are refused at the open; links alike play one after the other. (The first link fills several
+// pages: libvorbisfile 1.3.7 starts a chain whose first link fits one page at its second link.)
+TEST_F(OggMemoryStreamTest, AChainOfLinksOpensOnlyWhenTheLinksAgree) {
+    const struct {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        bool opens;
+    } rows[] = {
+        {"two stereo links", Chain(Tune(100000), Tune(30000, 2, RATE, 778u)), true},
+        {"a mono link after a stereo one", Chain(Tune(100000), Tune(30000, 1, RATE, 778u)), false},
+        {"a link at another rate", Chain(Tune(100000), Tune(30000, 2, 22050, 778u)), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        OggMemoryStream stream;
+        const std::string text = Thrown([&] { stream.Open(File("chain.ogg", row.bytes)); });
+        if (!row.opens) {
+            EXPECT_EQ(text, "Could not read Ogg file from memory");
+            EXPECT_EQ(stream.data, nullptr);
+            EXPECT_FALSE(stream.Play());
+            continue;
+        }
+        ASSERT_EQ(text, "");
+        ASSERT_TRUE(stream.Play());
+        bool ended = false;
+        const int mixed = PlayOut(stream, 300000, &ended);
+        EXPECT_GE(mixed, 130000);  // both links
+        EXPECT_LE(mixed, 130000 + 1024);
+        stream.Release();
+    }
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+// An error some other OpenAL call left behind is not the stream's: each step clears it first.
+TEST_F(OggMemoryStreamTest, AnErrorLeftByAnotherOpenAlCallIsNotTheStreams) {
+    auto leaveAnError = [] {
+        ALint state = 0;
+        alGetSourcei(0, AL_SOURCE_STATE, &state);  // source 0 is no source
+    };
+    OggMemoryStream stream;
+    leaveAnError();
+    EXPECT_EQ(Thrown([&] { stream.Open(File("tune.ogg", Tune(100000))); }), "") << "open";
+    leaveAnError();
+    EXPECT_EQ(Thrown([&] { EXPECT_TRUE(stream.Play()); }), "") << "play";
+    device.Render(40000);  // the first buffer has played
+    ASSERT_GT(SourceInt(stream.source, AL_BUFFERS_PROCESSED), 0);
+    leaveAnError();
+    EXPECT_EQ(Thrown([&] { EXPECT_TRUE(stream.Update()); }), "") << "update";
+    stream.Stop();
+    leaveAnError();
+    EXPECT_EQ(Thrown([&] { EXPECT_TRUE(stream.Play()); }), "") << "play after a stop";
+    leaveAnError();
+    EXPECT_EQ(Thrown([&] { stream.Release(); }), "") << "release";
+    OggMemoryStream unplayed;  // nothing queued to unqueue before its names go
+    unplayed.Open(File("tune.ogg", Tune(20000)));
+    leaveAnError();
+    EXPECT_EQ(Thrown([&] { unplayed.Release(); }), "") << "release of a stream never played";
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+// A fill decodes 131072 bytes, or what is left when less is.
+TEST_F(OggMemoryStreamTest, EachBufferHoldsOneFillOf131072Bytes) {
+    const struct {
+        int frames, channels;
+        ALint first, second;  // bytes in the two buffers after Play
+    } rows[] = {
+        {100000, 2, 131072, 131072},
+        {20000, 2, 80000, 0},  // the whole tune in the first
+        {50000, 1, 100000, 0},
+        {49152, 2, 131072, 65536},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.frames << " frames of " << row.channels);
+        OggMemoryStream stream;
+        stream.Open(File("tune.ogg", Tune(row.frames, row.channels)));
+        ASSERT_TRUE(stream.Play());
+        ALint first = -1, second = -1;
+        alGetBufferi(stream.buffers[0], AL_SIZE, &first);
+        alGetBufferi(stream.buffers[1], AL_SIZE, &second);
+        EXPECT_EQ(first, row.first);
+        EXPECT_EQ(second, row.second);
+        EXPECT_EQ(SourceInt(stream.source, AL_BUFFERS_QUEUED), row.second > 0 ? 2 : 1);
+        stream.Release();
+    }
 }
 
 TEST_F(OggMemoryStreamTest, PlayAfterStopGoesOnWithoutAnError) {

@@ -23,6 +23,43 @@ constexpr float PI = 3.14159265f;
 neV3 V(float x, float y, float z) { return neV3::Make(x, y, z); }
 neV3 Here() { return V(-100, GROUND_Y + STANDING, 125); }
 
+// The figure as drawn up for the game: each part's turn about z, its offset from the ragdoll's
+// position and its box (full lengths), before the scale of 1.1 a new ragdoll takes.
+struct PartFigure {
+    float angle;
+    neV3 offset, size;
+};
+const PartFigure FIGURE_PARTS[ZOMBIE_PART_COUNT] = {
+    {0, V(0, 0, 0), V(0.55f, 0.7f, 0.3f)},                      // torso
+    {0, V(0, 0.65f, 0), V(0.4f, 0.35f, 0.2f)},                  // head
+    {-1.570796f, V(-0.65f, 0.28f, 0), V(0.25f, 0.8f, 0.2f)},    // right arm
+    {1.570796f, V(0.65f, 0.28f, 0), V(0.25f, 0.8f, 0.2f)},      // left arm
+    {0, V(-0.2f, -0.6f, 0), V(0.27f, 0.7f, 0.2f)},              // right thigh
+    {0, V(0.2f, -0.6f, 0), V(0.27f, 0.7f, 0.2f)},               // left thigh
+    {0, V(-0.2f, -1.3f, 0), V(0.3f, 0.8f, 0.3f)},               // right lower leg
+    {0, V(0.2f, -1.3f, 0), V(0.3f, 0.8f, 0.3f)},                // left lower leg
+};
+
+// The joints: the parts they join, the anchor (unscaled), a hinge or a ball, a ball's frame turn
+// about z (a hinge has a fixed frame), the limits, and the twist a ball allows about its axis.
+struct JointFigure {
+    int a, b;
+    neV3 anchor;
+    bool hinge;
+    float angle, lower, upper;
+    bool twistOn;
+    float twist;
+};
+const JointFigure FIGURE_JOINTS[ZOMBIE_JOINT_COUNT] = {
+    {1, 0, V(0, 0.35f, 0), true, 0, -0.785398f, 0.785398f, false, 0},          // neck
+    {2, 0, V(-0.22f, 0.28f, 0), false, PI, 0, 1.256637f, true, 0.1f},          // right shoulder
+    {3, 0, V(0.22f, 0.28f, 0), false, 0, 0, 1.256637f, true, 0.1f},            // left shoulder
+    {4, 0, V(-0.2f, -0.32f, 0), false, 2.356194f, 0, 0.785398f, true, 0.8f},   // right hip
+    {5, 0, V(0.2f, -0.32f, 0), false, 0.785398f, 0, 0.785398f, true, 0.8f},    // left hip
+    {6, 4, V(-0.2f, -0.95f, 0), true, -1.570796f, -1.570796f, 0, false, 0},    // right knee
+    {7, 5, V(0.2f, -0.95f, 0), true, -1.570796f, -1.570796f, 0, false, 0},     // left knee
+};
+
 float Distance(neV3 a, neV3 b) {
     const neV3 d = a - b;
     return std::sqrt(d.Dot(d));
@@ -99,12 +136,14 @@ TEST_F(PedestrianTest, CreateBuildsEightScaledBoxesAndSevenJointsStandingUpright
         ASSERT_EQ(box, zombie.geometries[i]) << i;
         neV3 size;
         ASSERT_TRUE(box->GetBoxSize(size));
-        ExpectNear(size, ZOMBIE_PARTS[i].size * 1.1f, 1e-6f, "box scaled by 1.1");
+        ExpectNear(size, FIGURE_PARTS[i].size * 1.1f, 1e-6f, "box scaled by 1.1");
         const float side = std::fmax(size.x, std::fmax(size.y, size.z));
         EXPECT_NEAR(body->GetInertiaTensor().x, 2 * side * side * mass / 3, 1e-4f) << i;
         const bool lowerLeg = i == ZOMBIE_RIGHT_LEG || i == ZOMBIE_LEFT_LEG;
         EXPECT_EQ(box->GetMaterialIndex(), lowerLeg ? 7 : 8) << i;
-        ExpectNear(body->GetPos(), p + ZOMBIE_PARTS[i].offset * 1.1f, 1e-5f, "placed at the scaled offset");
+        ExpectNear(body->GetPos(), p + FIGURE_PARTS[i].offset * 1.1f, 1e-5f, "placed at the scaled offset");
+        const float angle = FIGURE_PARTS[i].angle;
+        ExpectNear(body->GetRotationM3().M[0], V(std::cos(angle), std::sin(angle), 0), 1e-5f, "turned about z");
         const neM3 rest = zombie.restRotations[i], now = body->GetRotationM3();
         for (int c = 0; c < 3; ++c) ExpectNear(rest.M[c], now.M[c], 1e-6f, "rest rotation");
     }
@@ -120,30 +159,33 @@ TEST_F(PedestrianTest, CreateBuildsEightScaledBoxesAndSevenJointsStandingUpright
     const float damping[ZOMBIE_JOINT_COUNT] = {5, 8, 8, 16, 16, 2, 2};
     for (int j = 0; j < ZOMBIE_JOINT_COUNT; ++j) {
         neJoint* joint = zombie.joints[j];
-        const ZombieJointRow& row = ZOMBIE_JOINTS[j];
+        const JointFigure& row = FIGURE_JOINTS[j];
         ASSERT_NE(joint, nullptr) << j;
-        EXPECT_EQ(joint->GetRigidBodyA(), zombie.bodies[row.bodyA]) << j;
-        EXPECT_EQ(joint->GetRigidBodyB(), zombie.bodies[row.bodyB]) << j;
+        EXPECT_EQ(joint->GetRigidBodyA(), zombie.bodies[row.a]) << j;
+        EXPECT_EQ(joint->GetRigidBodyB(), zombie.bodies[row.b]) << j;
         EXPECT_TRUE(joint->Enabled()) << j;
         EXPECT_EQ(joint->GetIteration(), 2) << j;
         EXPECT_FLOAT_EQ(joint->GetDampingFactor(), damping[j]) << j;
         EXPECT_TRUE(joint->LimitEnabled()) << j;
-        EXPECT_EQ(static_cast<bool>(joint->Limit2Enabled()), row.twistLimit) << j;
+        EXPECT_FLOAT_EQ(joint->GetLowerLimit(), row.lower) << j;
+        EXPECT_FLOAT_EQ(joint->GetUpperLimit(), row.upper) << j;
+        EXPECT_EQ(static_cast<bool>(joint->Limit2Enabled()), row.twistOn) << j;
+        if (row.twistOn) {
+            EXPECT_FLOAT_EQ(joint->GetLowerLimit2(), row.twist) << j;
+        }
         // Both frames stand at the scaled joint position.
         const neV3 anchor = joint->GetRigidBodyA()->GetTransform() * joint->GetJointFrameA().pos;
-        ExpectNear(anchor, p + row.position * 1.1f, 1e-5f, "anchor");
+        ExpectNear(anchor, p + row.anchor * 1.1f, 1e-5f, "anchor");
         EXPECT_LT(AnchorGap(joint), 1e-5f) << j;
         const neM3 axes = joint->GetRigidBodyA()->GetRotationM3() * joint->GetJointFrameA().rot;
-        if (row.type == neJoint::NE_JOINT_HINGE) {
-            EXPECT_EQ(joint->GetType(), neJoint::NE_JOINT_HINGE) << j;
+        EXPECT_EQ(joint->GetType(), row.hinge ? neJoint::NE_JOINT_HINGE : neJoint::NE_JOINT_BALLSOCKET) << j;
+        if (row.hinge) {
             ExpectNear(axes.M[1], V(-1, 0, 0), 1e-5f, "a hinge turns across the body");
+        } else {
+            // A ball's frame is turned about z by its angle: the shoulders' out along the arms.
+            ExpectNear(axes.M[0], V(std::cos(row.angle), std::sin(row.angle), 0), 1e-5f, "a ball's cone");
         }
     }
-    // The shoulders' cones point out along the arms.
-    ExpectNear(zombie.bodies[ZOMBIE_RIGHT_ARM]->GetRotationM3() * zombie.joints[1]->GetJointFrameA().rot.M[0],
-               V(-1, 0, 0), 1e-5f, "right shoulder");
-    ExpectNear(zombie.bodies[ZOMBIE_LEFT_ARM]->GetRotationM3() * zombie.joints[2]->GetJointFrameA().rot.M[0],
-               V(1, 0, 0), 1e-5f, "left shoulder");
 
     // The walk settings.
     EXPECT_TRUE(zombie.upright);
@@ -388,7 +430,7 @@ TEST_F(PedestrianTest, RespawnStandsItUpAtTheUnscaledOffsetsAndTheJointsPullItAp
     const float damping[ZOMBIE_JOINT_COUNT] = {5, 8, 8, 16, 16, 4, 4};
     for (int j = 0; j < ZOMBIE_JOINT_COUNT; ++j) EXPECT_FLOAT_EQ(zombie.joints[j]->GetDampingFactor(), damping[j]) << j;
     for (int i = 0; i < ZOMBIE_PART_COUNT; ++i) {
-        ExpectNear(zombie.bodies[i]->GetPos(), q + ZOMBIE_PARTS[i].offset, 1e-5f, "unscaled offset");
+        ExpectNear(zombie.bodies[i]->GetPos(), q + FIGURE_PARTS[i].offset, 1e-5f, "unscaled offset");
         ExpectNear(zombie.bodies[i]->GetVelocity(), V(0, 0, 0), 0, "standing still");
         const neM3 now = zombie.bodies[i]->GetRotationM3();
         for (int c = 0; c < 3; ++c) ExpectNear(now.M[c], zombie.restRotations[i].M[c], 1e-5f, "rest rotation");

@@ -251,6 +251,69 @@ TEST_F(PostProcessTest, EachPassLeavesTheStateItPromises) {
     }
 }
 
+// What each pass hands its program, as the driver holds it afterwards: every value set anew, over
+// leftovers that would show if a pass kept them.
+TEST_F(PostProcessTest, TheTonePassExposesBy014WithGamma15AndTheBlurStepsBy00039) {
+    Start(1);
+    struct Row {
+        PostProgram program;
+        int pass;
+        std::vector<float> texOffset;  // Blur only
+    };
+    const Row rows[] = {{POST_HDR, 0, {}},
+                        {POST_HDR, 1, {}},
+                        {POST_BLUR, 1, {0.0039f, 0.0039f, 0, 1}},
+                        {POST_BLUR, 2, {0.0039f, 0.0039f, 1, 0}}};
+    for (const Row& row : rows) {
+        gl::UseProgramObjectARB(gHdrProgram);
+        gl::Uniform1fARB(gHdrUniforms.exposure, 9);
+        gl::Uniform1fARB(gHdrUniforms.gamma, 9);
+        gl::Uniform1iARB(gHdrUniforms.decal, 5);
+        gl::Uniform1iARB(gHdrUniforms.decal2, 5);
+        gl::UseProgramObjectARB(gBlurProgram);
+        gl::Uniform4fARB(gBlurUniforms.texOffset, 9, 9, 9, 9);
+        gl::Uniform1iARB(gBlurUniforms.decal, 5);
+        gl::UseProgramObjectARB(0);
+
+        PostProcessPass(row.program, row.pass);
+
+        SCOPED_TRACE(testing::Message() << row.program << " " << row.pass);
+        if (row.program == POST_HDR) {
+            EXPECT_FLOAT_EQ(test_gl::UniformFloats(gHdrProgram, gHdrUniforms.exposure, 1)[0], 0.14f);
+            EXPECT_FLOAT_EQ(test_gl::UniformFloats(gHdrProgram, gHdrUniforms.gamma, 1)[0], 1.5f);
+            EXPECT_EQ(test_gl::UniformInt(gHdrProgram, gHdrUniforms.decal), 0);
+            EXPECT_EQ(test_gl::UniformInt(gHdrProgram, gHdrUniforms.decal2), 1);
+        } else {
+            EXPECT_EQ(test_gl::UniformFloats(gBlurProgram, gBlurUniforms.texOffset, 4), row.texOffset);
+            EXPECT_EQ(test_gl::UniformInt(gBlurProgram, gBlurUniforms.decal), 0);
+        }
+    }
+}
+
+// The tone pass reads the last bloom from the second texture unit, at the same place as the
+// source: where the bloom is bright the result is brighter, elsewhere it is as without a bloom.
+TEST_F(PostProcessTest, TheTonePassAddsTheBloomFromTheSecondTextureUnit) {
+    Start(1);
+    std::vector<unsigned char> grey(static_cast<size_t>(width) * height * 4, 180);
+    glBindTexture(GL_TEXTURE_2D, gSceneTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey.data());
+    UploadBlock(gBloomTexture, 512, 512, 0, 0, 0, 0);  // no bloom
+    PostProcessPass(POST_HDR, 0);
+    const Picture plain = ReadTexture(gPostTexture);
+    UploadBlock(gBloomTexture, 512, 512, 256, 0, 512, 512);  // bright on the right half
+    PostProcessPass(POST_HDR, 0);
+    const Picture bloomed = ReadTexture(gPostTexture);
+
+    ASSERT_EQ(plain.width, 512);
+    ASSERT_GT(plain.At(100, 256)[0], 20);  // the grey frame's highlight, so unit 0 still holds the scene
+    for (int x : {20, 128, 230}) {
+        EXPECT_NEAR(bloomed.At(x, 256)[0], plain.At(x, 256)[0], 1) << x;
+    }
+    for (int x : {280, 384, 500}) {
+        EXPECT_GT(bloomed.At(x, 256)[0], plain.At(x, 256)[0] + 40) << x;
+    }
+}
+
 TEST_F(PostProcessTest, TheRaceChainCoversTheWholeScreenAtEveryResolution) {
     for (int index = 0; index <= 2; ++index) {
         Start(index);

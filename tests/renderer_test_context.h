@@ -82,4 +82,21 @@ inline std::vector<unsigned char> ReadPixels(int x, int y, int width, int height
     return pixels;
 }
 
+// A program's uniform as the driver holds it: count floats (at most four; -99 where the call
+// wrote nothing), or one integer, such as the texture unit a sampler reads.
+inline std::vector<float> UniformFloats(GLhandleARB program, GLint location, int count) {
+    const auto get = reinterpret_cast<PFNGLGETUNIFORMFVARBPROC>(wglGetProcAddress("glGetUniformfvARB"));
+    std::vector<float> values(4, -99.0f);
+    if (get) get(program, location, values.data());
+    values.resize(static_cast<size_t>(count));
+    return values;
+}
+
+inline GLint UniformInt(GLhandleARB program, GLint location) {
+    const auto get = reinterpret_cast<PFNGLGETUNIFORMIVARBPROC>(wglGetProcAddress("glGetUniformivARB"));
+    GLint value = -99;
+    if (get) get(program, location, &value);
+    return value;
+}
+
 }  // namespace test_gl

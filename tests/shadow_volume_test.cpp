@@ -2,6 +2,7 @@
 // transform, and under Xvfb a cube's shadow on a floor read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -338,6 +339,47 @@ TEST_F(ShadowSceneTest, TheDarkeningCoversAWideView) {
     EXPECT_EQ(At(5, 0, 0), DARK);
     EXPECT_EQ(At(-8, 0, 0), FLOOR);
     EXPECT_EQ(At(14, 0, 3), FLOOR);
+}
+
+// A face that names a vertex the mesh does not hold gets no plane and no neighbours, and a pass
+// leaves it out even when it is marked lit: the cube casts the same shadow with it as without.
+TEST_F(ShadowSceneTest, AFaceNamingAVertexOutsideTheMeshIsLeftOut) {
+    DrawScene();
+    DrawShadowVolume(mesh.get(), light);
+    const std::vector<unsigned char> cubeAlone = test_gl::ReadPixels(0, 0, SCREEN, SCREEN);
+    const struct {
+        const char* what;
+        int index;
+    } rows[] = {{"just past the vertices in use", 8},
+                {"before the first", -1},
+                {"past the table", MAX_SHADOW_VERTICES},
+                {"far past it", 1 << 30}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<ShadowMesh> withStray = MeshOf(*cube);
+        ASSERT_EQ(withStray->vertexCount, 8u);
+        // Were it used, this corner would throw a long shadow across the floor.
+        withStray->vertices[8][0] = 1.5f;
+        withStray->vertices[8][1] = 2.5f;
+        withStray->vertices[8][2] = 1.5f;
+        ShadowFace& stray = withStray->faces[12];
+        stray.vertexIndices[0] = 4;
+        stray.vertexIndices[1] = 5;
+        stray.vertexIndices[2] = row.index;
+        withStray->faceCount = 13;
+        BuildShadowConnectivity(withStray.get());
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(stray.neighbours[j], 0);
+        for (float p : stray.plane) EXPECT_EQ(p, 0.0f);
+        for (int f = 0; f < 12; ++f)
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(withStray->faces[f].neighbours[j], mesh->faces[f].neighbours[j]) << f;
+
+        const float facingTheLight[4] = {0, 1, 0, 0};
+        std::copy(facingTheLight, facingTheLight + 4, stray.plane);
+        DrawScene();
+        DrawShadowVolume(withStray.get(), light);
+        EXPECT_TRUE(stray.visible);
+        EXPECT_TRUE(test_gl::ReadPixels(0, 0, SCREEN, SCREEN) == cubeAlone);
+    }
 }
 
 TEST_F(ShadowSceneTest, WithNoFaceLitOnlyTheQuadIsDrawnAndItDarkensNothing) {
