@@ -18,6 +18,13 @@ constexpr btScalar PARALLEL_EDGES = 1e-5f;
 // that face: it touches along a segment, not at one point.
 constexpr btScalar ALONG_FACE = 0.985f;
 constexpr int MAX_POLYGON = 8;  // a quad clipped by three planes or a triangle by four
+// A face this close to flush with the other shape (its normal within about 3 degrees of the
+// contact's) meets it as a whole: its points not yet reached count as touching. The engine lets a
+// point still apart close in by its whole gap within a step, and its steps near a contact are
+// short, so the first edge to arrive would take the whole blow: a car nosing down 0.6 degrees on
+// its springs stood up on its tail off a wall it met square-on, or stopped flat, as its top edge
+// arrived a few hundredths of an engine step ahead or not.
+constexpr btScalar FLUSH_ALIGNMENT = 0.9986f;
 
 struct Polygon {
     btVector3 point[MAX_POLYGON];
@@ -64,6 +71,16 @@ void ClosestPoints(const btVector3& p0, const btVector3& p1, const btVector3& q0
     }
     onP = p0 + d1 * s;
     onQ = q0 + d2 * t;
+}
+
+// Keeps a point of a face's contact given where it lies on the box and how deep: a point reached
+// or within the threshold, and every point of a flush face, those not yet reached as touching.
+void AddFacePoint(const btVector3& onBox, const btVector3& normal, btScalar depth, bool flush, btScalar threshold,
+                  BoxTriangleContact* contacts, int& count) {
+    if (count >= MAX_BOX_TRIANGLE_CONTACTS) return;
+    if (flush) depth = btMin(depth, btScalar(0));
+    else if (depth > threshold) return;
+    contacts[count++] = {onBox - normal * depth, depth};
 }
 
 enum AxisKind { TRIANGLE_FACE, BOX_FACE, EDGES };
@@ -230,10 +247,10 @@ int CollideBoxTriangle(const btTransform& boxPlace, const btVector3& half, const
         polygon.point[3] = face - du + dv;
         polygon.count = 4;
         for (int j = 0; j < 3 && polygon.count > 0; ++j) ClipPolygon(polygon, faceNormal.cross(edge[j]), corner[j]);
-        for (int i = 0; i < polygon.count && count < MAX_BOX_TRIANGLE_CONTACTS; ++i) {
-            const btScalar depth = normal.dot(polygon.point[i] - corner[0]);
-            if (depth <= threshold) contacts[count++] = {polygon.point[i] - normal * depth, depth};
-        }
+        const bool flush = btFabs(axis[k].dot(normal)) >= FLUSH_ALIGNMENT;
+        for (int i = 0; i < polygon.count; ++i)
+            AddFacePoint(polygon.point[i], normal, normal.dot(polygon.point[i] - corner[0]), flush, threshold, contacts,
+                         count);
         return count;
     }
     // The triangle clipped to the sides of the box face that meets it.
@@ -245,9 +262,10 @@ int CollideBoxTriangle(const btTransform& boxPlace, const btVector3& half, const
     ClipPolygon(polygon, axis[u], centre - axis[u] * half[u]);
     ClipPolygon(polygon, -axis[v], centre + axis[v] * half[v]);
     ClipPolygon(polygon, axis[v], centre - axis[v] * half[v]);
-    for (int i = 0; i < polygon.count && count < MAX_BOX_TRIANGLE_CONTACTS; ++i) {
+    const bool flush = btFabs(faceNormal.dot(normal)) >= FLUSH_ALIGNMENT;
+    for (int i = 0; i < polygon.count; ++i) {
         const btScalar depth = -normal.dot(polygon.point[i] - face);
-        if (depth <= threshold) contacts[count++] = {polygon.point[i], depth};
+        AddFacePoint(polygon.point[i] + normal * depth, normal, depth, flush, threshold, contacts, count);
     }
     return count;
 }

@@ -33,7 +33,8 @@ struct BoxTriangleContact {
 constexpr int MAX_BOX_TRIANGLE_CONTACTS = 8;
 
 // The contacts of a box (world placement, half sizes) with a triangle (world corners), keeping
-// points up to threshold apart; normal points from the triangle toward the box. 0 when they are
-// apart or the triangle has no area.
+// points up to threshold apart, and all points of a face that lies flush, those apart as
+// touching; normal points from the triangle toward the box. 0 when they are apart or the triangle
+// has no area.
 int CollideBoxTriangle(const btTransform& boxPlace, const btVector3& half, const btVector3 corner[3],
                        btScalar threshold, btVector3& normal, BoxTriangleContact* contacts);

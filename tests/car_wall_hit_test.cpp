@@ -71,6 +71,11 @@ float PastTheWall(const Car& car, float wallHeight) {
 
 float TiltDegrees(const Car& car) { return std::acos(std::fmin(1.0f, car.body->GetRotationM3()[1].y)) / DEGREES; }
 
+// How far the car's nose points up or down.
+float PitchDegrees(const Car& car) {
+    return std::fabs(std::asin(std::fmax(-1.0f, std::fmin(1.0f, car.body->GetRotationM3()[0].y)))) / DEGREES;
+}
+
 class CarWallHitTest : public ::testing::Test {
 protected:
     MeshModel* savedModel = nullptr;
@@ -167,6 +172,53 @@ TEST_F(CarWallHitTest, ACarHittingAOneQuadWallStopsAtItWithoutTunnellingOrSpinni
                 EXPECT_GT(car.body->GetPos().y, ROAD_Y);
                 DestroyRaceWorld();
             }
+}
+
+struct SquareHitRow {
+    float speed;
+    float frameStep;
+};
+
+// Bugs seen before: the car settles a little nose-down on its softer front springs, so its nose
+// meets a wall square-on with the top edge a hundredth ahead; at some speeds and frame steps it
+// stood up on its tail, up to 57 degrees and spinning at 5, at others it stopped flat.
+TEST_F(CarWallHitTest, DrivenSquareOnIntoTheTestTracksWallACarStopsFlatAtAnySpeed) {
+    constexpr float TEST_TRACK_WALL_X = 160.0f;  // inner face of the solid wall ahead of the grid
+    constexpr float NOSE = 3.0f;                 // the lower box reaches 3 ahead of the centre
+    const SquareHitRow rows[] = {{30, 1}, {33, 1}, {34.5f, 1}, {36, 1}, {36.7f, 1}, {37, 1},
+                                 {40, 1}, {45, 1}, {30, 2},    {36.7f, 2}, {40, 2}};
+    // Run-ups that bring the nose to the wall at different points of an engine step.
+    const float runUps[] = {20, 25, 30, 35, 40};
+    Ms3dModel track;
+    ASSERT_TRUE(track.Load(VELLRUN_BASE_DIR "/maps/test/map.ms3d"));
+    gTrackCollisionModel = &track;
+    for (const SquareHitRow& row : rows)
+        for (float runUp : runUps) {
+            SCOPED_TRACE(testing::Message() << "at " << row.speed << ", frame step " << row.frameStep << ", from "
+                                            << runUp << " away");
+            ASSERT_TRUE(SetUpRace(1));
+            gFrameStep = 1.0f;
+            for (int i = 0; i < 60; ++i) StepRaceWorld();  // settled on its springs
+            Car& car = gCars[0];
+            const neV3 settled = car.body->GetPos();
+            car.body->SetPos(neV3::Make(TEST_TRACK_WALL_X - runUp, settled.y, settled.z));
+            car.body->SetVelocity(neV3::Make(row.speed, 0, 0));
+            float nose = -1e9f, pitch = 0, spin = 0;
+            gFrameStep = row.frameStep;
+            for (int i = 0; i < StepsForTwoSeconds(row.frameStep); ++i) {
+                StepRaceWorld();
+                nose = std::fmax(nose, car.body->GetPos().x + NOSE);
+                pitch = std::fmax(pitch, PitchDegrees(car));
+                spin = std::fmax(spin, car.body->GetAngularVelocity().Length());
+            }
+            EXPECT_GT(nose, TEST_TRACK_WALL_X - 0.5f);  // it met the wall (seen between race steps)
+            EXPECT_LT(nose, TEST_TRACK_WALL_X + 0.1f);
+            EXPECT_LT(car.body->GetVelocity().x, 0.0f);  // and came off it
+            EXPECT_LT(pitch, 10.0f);
+            EXPECT_LT(spin, 1.0f);
+            DestroyRaceWorld();
+        }
+    gTrackCollisionModel = nullptr;
 }
 
 struct MeetingRow {
