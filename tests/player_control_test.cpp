@@ -4,6 +4,7 @@
 #include "tests/driver_fixture.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "race/gearbox.h"
 
@@ -438,6 +439,20 @@ TEST_F(PlayerControlTest, TheExhaustFlamesAboveFourThousandRpm) {
         EXPECT_FLOAT_EQ(fire.colour[2], 1.0f);
         EXPECT_TRUE(fire.emitting);
         EXPECT_FLOAT_EQ(gExhaustSmokeEmitters[0].initialLife, 1.0f);
+    }
+}
+
+TEST_F(PlayerControlTest, TheRaceEndStopsEveryLoopAndLetsTheOneShotsFinish) {
+    SoundEffect* loops[] = {&gSkidSound,       &gEngineCoastSound, &gEngineSounds[0], &gEngineSounds[1],
+                            &gEngineSounds[2], &gEngineSounds[3],  &gWindSound,       &gNitroSound};
+    SoundEffect* oneShots[] = {&gGearSound, &gWaypointSound, &gCrashSound0, &gCrashSound3};
+    for (SoundEffect* sound : loops) sound->Play();
+    for (SoundEffect* sound : oneShots) sound->Play();
+    StopRaceSounds();
+    for (size_t i = 0; i < std::size(loops); ++i) EXPECT_EQ(audio_test::SourceState(loops[i]->source), AL_STOPPED) << i;
+    for (size_t i = 0; i < std::size(oneShots); ++i) {
+        EXPECT_TRUE(Playing(*oneShots[i])) << i;
+        oneShots[i]->Stop();
     }
 }
 
