@@ -115,6 +115,9 @@ protected:
     test_gl::Context context;
     test_support::KeepGlobals<bool, bool, float, float, int, float, float> keep{
         gRaceStarting, gRaceFinished, gOverlayTimer, gFrameStep, gWaypointCount, gCars[0].rpm, gCars[0].nitro};
+    test_support::KeepGlobals<neRigidBody*, neRigidBody*, neRigidBody*, neRigidBody*> keepBodies{
+        gCars[0].body, gCars[1].body, gCars[2].body, gCars[3].body};
+    test_support::KeepTable<Waypoint, MAX_WAYPOINTS> keepRing{gWaypoints};
     GLuint savedTextures[TEXTURE_COUNT];
     GLuint savedFrame = 0, savedFill = 0, savedScene = 0, savedPost = 0;
     GLuint black = 0;
@@ -280,6 +283,101 @@ TEST_F(HudDrawTest, TheCountdownStandsInSlowFramesAndEndsAfterTenSeconds) {
     }
 }
 
+// --- The turn arrow ------------------------------------------------------------------------------
+
+// The player's car 100 units before waypoint 1 and heading along the path into it, which runs along +x
+// and then turns by the row's angle (positive to the left, toward -z).
+class ArrowDrawTest : public HudDrawTest {
+protected:
+    void SetUp() override {
+        HudDrawTest::SetUp();
+        const neV3 none = neV3::Make(0, 0, 0);
+        sim = neSimulator::CreateSimulator(neSimulatorSizeInfo(), nullptr, &none);
+        ASSERT_NE(sim, nullptr);
+        ASSERT_TRUE(gCars[0].CreateBody(sim, neV3::Make(-100, 0, 0)));
+        gCars[0].body->SetVelocity(neV3::Make(10, 0, 0));
+        gCars[0].nextWaypoint = 1;
+        gCars[0].nitro = 0.0f;
+    }
+    void TearDown() override {
+        neSimulator::DestroySimulator(sim);
+        gCars[0].body = nullptr;
+        HudDrawTest::TearDown();
+    }
+    static void Ring(float turn) {
+        gWaypointCount = 4;
+        gWaypoints[0] = {-100, 0, 0, 0, 0};
+        gWaypoints[1] = {0, 0, 0, 0, 1};
+        gWaypoints[2] = {100 * std::cos(turn), 0, -100 * std::sin(turn), 0, 2};
+        gWaypoints[3] = {-50, 0, 80, 0, 3};
+    }
+
+    neSimulator* sim = nullptr;
+    test_support::KeepGlobals<int, float> keepArrow{gCars[0].nextWaypoint, gMarkerPulse};
+};
+
+// Each corner of the arrow's quad lies where its texture corner says: centred on (400, 495), turned
+// counter-clockwise for a left turn, 82 units wide or throbbing with the pulse for a sharp turn.
+TEST_F(ArrowDrawTest, TheArrowTurnsWithTheNextBendAroundItsPlace) {
+    struct Row {
+        float turn;
+        float degrees, halfSize;
+    };
+    const Row rows[] = {
+        {0.3f, 17.189f, 41.0f},
+        {-0.5f, -28.648f, 41.0f},
+        {1.0f, 57.296f, 47.98f},  // 40 + 8 sin(0.05 x 30)
+        {2.0f, 90.0f, 47.98f},
+    };
+    gMarkerPulse = 30.0f;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.turn);
+        Ring(row.turn);
+        const auto polygons = test_gl::CapturePolygons([] { DrawRaceHud(); });
+        const float a = row.degrees * DEGREES_TO_RADIANS;
+        int corners = 0;
+        for (const auto& polygon : polygons)
+            for (const auto& v : polygon) {
+                if (v.colour[3] > 0.99f) continue;  // the arrow is the one quad drawn with its fade as alpha
+                ++corners;
+                const float across = (2 * v.s - 1) * row.halfSize, up = (2 * v.t - 1) * row.halfSize;
+                EXPECT_NEAR(v.x, 400 + std::cos(a) * across - std::sin(a) * up, 0.05f);
+                EXPECT_NEAR(v.y, 495 + std::sin(a) * across + std::cos(a) * up, 0.05f);
+                EXPECT_NEAR(v.colour[3], 0.666f, 1e-3f);  // 100 units before the waypoint
+            }
+        EXPECT_GE(corners, 4);
+    }
+}
+
+// Only the arrow's texture lights the picture here; it adds its colour, weighed by the fade.
+TEST_F(ArrowDrawTest, TheArrowAddsItsTextureOverThePicture) {
+    GLuint arrow = 0;  // black in its lower half, white in its upper half
+    glGenTextures(1, &arrow);
+    glBindTexture(GL_TEXTURE_2D, arrow);
+    const unsigned char texels[2][4] = {{0, 0, 0, 255}, {255, 255, 255, 255}};  // bottom row first
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    gTextures[27] = arrow;
+    gSceneTexture = Solid(60, 60, 60);
+    Ring(0.3f);
+    DrawRaceHud();
+    // Turned 17.2 degrees: 20 units up its axis from the centre, and 20 down.
+    const Rgb upper = Pixel(394, 514), lower = Pixel(406, 476);
+    // Colour (0.191, 0.475, 0, 0.666) x 255 x the alpha 0.666, added.
+    EXPECT_NEAR(upper.r, 60 + 32, 2);
+    EXPECT_NEAR(upper.g, 60 + 81, 2);
+    EXPECT_NEAR(upper.b, 60, 2);
+    EXPECT_NEAR(lower.r, 60, 2);
+    EXPECT_NEAR(lower.g, 60, 2);
+    ExpectOverlayStateRestored();
+
+    gRaceStarting = true;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawRaceHud();
+    EXPECT_NEAR(Pixel(394, 514).g, 60, 2);
+}
+
 // --- The marker ---------------------------------------------------------------------------------
 
 class MarkerTest : public HudDrawTest {
@@ -342,6 +440,29 @@ TEST_F(MarkerTest, IsHiddenBeforeTheStartAfterTheFinishAndWithoutAWaypoint) {
         EXPECT_EQ(!polygons.empty(), row.drawn);
         EXPECT_FLOAT_EQ(gMarkerPulse, pulse + 1.5f);  // the pulse runs in every race frame
     }
+}
+
+// Seen square-on, the glow spans 2 x 22 units across and 2 x 18 up.
+TEST_F(MarkerTest, IsTwentyTwoUnitsAcrossAndEighteenUpFromItsCentre) {
+    gCameraEye = neV3::Make(-12, 5, 40);  // 100 in front of the marker's centre
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-100, 100, -75, 75, -100, 100);  // 4 pixels per unit
+    glMatrixMode(GL_MODELVIEW);
+    const auto polygons = test_gl::CapturePolygons([] { DrawWaypointMarker(); });
+    ASSERT_FALSE(polygons.empty());
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (const auto& polygon : polygons)
+        for (const auto& v : polygon) {
+            left = std::fmin(left, v.x);
+            right = std::fmax(right, v.x);
+            bottom = std::fmin(bottom, v.y);
+            top = std::fmax(top, v.y);
+        }
+    EXPECT_NEAR(left, 400 - 34 * 4, 0.5f);
+    EXPECT_NEAR(right, 400 + 10 * 4, 0.5f);
+    EXPECT_NEAR(bottom, 300 - 13 * 4, 0.5f);
+    EXPECT_NEAR(top, 300 + 23 * 4, 0.5f);
 }
 
 TEST_F(MarkerTest, LeavesDepthWritesAndCullingOnAndBlendingOff) {

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -214,6 +215,21 @@ public:
 private:
     std::tuple<T&...> mGlobals;
     std::tuple<T...> mValues;
+};
+
+// Keeps a fixed global table and puts it back when it goes:
+//   KeepTable keepRing(gWaypoints);
+template <typename T, size_t N>
+class KeepTable {
+public:
+    explicit KeepTable(T (&table)[N]) : mTable(table) { std::copy(std::begin(table), std::end(table), mSaved); }
+    ~KeepTable() { std::copy(std::begin(mSaved), std::end(mSaved), mTable); }
+    KeepTable(const KeepTable&) = delete;
+    KeepTable& operator=(const KeepTable&) = delete;
+
+private:
+    T* mTable;
+    T mSaved[N];
 };
 
 // Every global the race set-up reads or writes, kept around a race fixture; the race world it leaves

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,9 +17,6 @@ namespace fs = std::filesystem;
 // A scratch folder that is the working directory for the test's lifetime; the ring is put back after.
 class WaypointFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { std::memcpy(savedRing, gWaypoints, sizeof gWaypoints); }
-    void TearDown() override { std::memcpy(gWaypoints, savedRing, sizeof gWaypoints); }
-
     static void WriteBytes(int track, const std::vector<unsigned char>& bytes) {
         fs::path folder = fs::path("base/maps") / std::to_string(track) / "points";
         fs::create_directories(folder);
@@ -47,7 +43,7 @@ protected:
         return words;
     }
 
-    Waypoint savedRing[MAX_WAYPOINTS];
+    test_support::KeepTable<Waypoint, MAX_WAYPOINTS> keepRing{gWaypoints};
     test_support::KeepGlobals<int> keepCount{gWaypointCount};
     test_support::ScratchDir scratch{"waypoints"};
     test_support::WorkingDirectory inScratch{scratch.Path()};
