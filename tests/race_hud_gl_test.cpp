@@ -28,17 +28,7 @@ struct Rgb {
     int r, g, b;
 };
 
-GLuint Solid(unsigned char r, unsigned char g, unsigned char b, unsigned char a = 255) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    const unsigned char texel[4] = {r, g, b, a};
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-    return name;
-}
+using test_gl::SolidTexture;
 
 GLint Integer(GLenum what) {
     GLint value = 0;
@@ -55,10 +45,10 @@ protected:
         savedFill = gTgaTextures[10].glName;
         savedScene = gSceneTexture;
         savedPost = gPostTexture;
-        black = Solid(0, 0, 0);
+        black = SolidTexture(0, 0, 0);
         for (GLuint& name : gTextures) name = black;  // masks that keep, lights that add nothing
-        gTgaTextures[9].glName = Solid(0, 0, 0, 0);   // a frame with nothing in it
-        gTgaTextures[10].glName = Solid(255, 0, 0);   // a red fill
+        gTgaTextures[9].glName = SolidTexture(0, 0, 0, 0);   // a frame with nothing in it
+        gTgaTextures[10].glName = SolidTexture(255, 0, 0);   // a red fill
         gSceneTexture = black;
         gPostTexture = black;
         for (Car& car : gCars) car.body = nullptr;
@@ -125,8 +115,8 @@ protected:
 };
 
 TEST_F(HudDrawTest, ThePictureComesBackWithTheProcessedImageAddedOverIt) {
-    gSceneTexture = Solid(60, 60, 60);
-    gPostTexture = Solid(0, 40, 100);
+    gSceneTexture = SolidTexture(60, 60, 60);
+    gPostTexture = SolidTexture(0, 40, 100);
     DrawRaceHud();
     const Rgb middle = Pixel(400, 300);
     EXPECT_NEAR(middle.r, 60, 2);
@@ -137,10 +127,10 @@ TEST_F(HudDrawTest, ThePictureComesBackWithTheProcessedImageAddedOverIt) {
 
 // A bright mask takes the picture away under it; the light then adds its own colour.
 TEST_F(HudDrawTest, MasksDarkenWhereTheyAreBrightAndLightsAdd) {
-    gSceneTexture = Solid(200, 200, 200);
-    gTextures[6] = Solid(255, 255, 255);  // dial mask
-    gTextures[7] = Solid(0, 0, 120);      // dial light
-    gTextures[30] = Solid(128, 128, 128); // strip mask: halves the picture
+    gSceneTexture = SolidTexture(200, 200, 200);
+    gTextures[6] = SolidTexture(255, 255, 255);  // dial mask
+    gTextures[7] = SolidTexture(0, 0, 120);      // dial light
+    gTextures[30] = SolidTexture(128, 128, 128); // strip mask: halves the picture
     DrawRaceHud();
     const Rgb dial = Pixel(706, 94);
     EXPECT_NEAR(dial.r, 0, 2);
@@ -158,7 +148,7 @@ TEST_F(HudDrawTest, MasksDarkenWhereTheyAreBrightAndLightsAdd) {
 // At idle the needle points 152.5 degrees left of straight up (down and to the left); at 4000 rpm
 // 47.5 degrees (up and to the left).
 TEST_F(HudDrawTest, TheNeedleTurnsClockwiseFromIdle) {
-    gTextures[9] = Solid(255, 255, 255);  // needle light
+    gTextures[9] = SolidTexture(255, 255, 255);  // needle light
     struct Row {
         float rpm, turnDegrees;
     };
@@ -204,14 +194,8 @@ TEST_F(HudDrawTest, TheGaugeFillsToTheReservesHeight) {
 // The fill shows the lower part of its picture, not the whole picture squeezed.
 TEST_F(HudDrawTest, TheGaugeShowsTheLowerPartOfItsFillUnstretched) {
     // A fill picture red in its lower half and blue in its upper half.
-    GLuint split = 0;
-    glGenTextures(1, &split);
-    glBindTexture(GL_TEXTURE_2D, split);
     const unsigned char texels[2][4] = {{255, 0, 0, 255}, {0, 0, 255, 255}};  // bottom row first
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    gTgaTextures[10].glName = split;
+    gTgaTextures[10].glName = test_gl::TexelTexture(1, 2, texels[0]);
     gCars[0].nitro = 45.0f;
     DrawRaceHud();
     EXPECT_GT(Pixel(100, 80).r, 250);  // near the top of the fill: still the red lower half
@@ -235,8 +219,8 @@ TEST_F(HudDrawTest, TheHudRanksTheCars) {
 }
 
 TEST_F(HudDrawTest, TheStartImageShowsAtHalfIntensityHalfWayThroughItsFadeIn) {
-    gTextures[43] = Solid(255, 255, 255);
-    gTextures[44] = Solid(0, 255, 0);
+    gTextures[43] = SolidTexture(255, 255, 255);
+    gTextures[44] = SolidTexture(0, 255, 0);
     gRaceStarting = true;
     gOverlayTimer = 6.5f;
     DrawStartCountdown();
@@ -351,15 +335,10 @@ TEST_F(ArrowDrawTest, TheArrowTurnsWithTheNextBendAroundItsPlace) {
 
 // Only the arrow's texture lights the picture here; it adds its colour, weighed by the fade.
 TEST_F(ArrowDrawTest, TheArrowAddsItsTextureOverThePicture) {
-    GLuint arrow = 0;  // black in its lower half, white in its upper half
-    glGenTextures(1, &arrow);
-    glBindTexture(GL_TEXTURE_2D, arrow);
-    const unsigned char texels[2][4] = {{0, 0, 0, 255}, {255, 255, 255, 255}};  // bottom row first
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    gTextures[27] = arrow;
-    gSceneTexture = Solid(60, 60, 60);
+    // Black in its lower half, white in its upper half.
+    const unsigned char texels[2][4] = {{0, 0, 0, 255}, {255, 255, 255, 255}};
+    gTextures[27] = test_gl::TexelTexture(1, 2, texels[0]);
+    gSceneTexture = SolidTexture(60, 60, 60);
     Ring(0.3f);
     DrawRaceHud();
     // Turned 17.2 degrees: 20 units up its axis from the centre, and 20 down.
