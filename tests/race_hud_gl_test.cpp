@@ -370,16 +370,21 @@ protected:
         gCars[0].nextWaypoint = 1;
         gCameraEye = neV3::Make(0, 0, 0);
     }
+    // The marker drawn with a straight view down -z at 4 pixels per unit, centred on the window.
+    static std::vector<test_gl::FeedbackPolygon> CaptureFromFront() {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-100, 100, -75, 75, -100, 100);
+        glMatrixMode(GL_MODELVIEW);
+        return test_gl::CapturePolygons([] { DrawWaypointMarker(); });
+    }
+
     test_support::KeepGlobals<int, neV3, float> keepMarker{gCars[0].nextWaypoint, gCameraEye, gMarkerPulse};
 };
 
 // The marker's quad is centred 4 units under the next waypoint.
 TEST_F(MarkerTest, StandsUnderThePlayersNextWaypoint) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-100, 100, -75, 75, -100, 100);  // 4 pixels per unit
-    glMatrixMode(GL_MODELVIEW);
-    const auto polygons = test_gl::CapturePolygons([] { DrawWaypointMarker(); });
+    const auto polygons = CaptureFromFront();
     ASSERT_FALSE(polygons.empty());
     float x = 0, y = 0;
     int corners = 0;
@@ -424,11 +429,7 @@ TEST_F(MarkerTest, IsHiddenBeforeTheStartAfterTheFinishAndWithoutAWaypoint) {
 // Seen square-on, the glow spans 2 x 22 units across and 2 x 18 up.
 TEST_F(MarkerTest, IsTwentyTwoUnitsAcrossAndEighteenUpFromItsCentre) {
     gCameraEye = neV3::Make(-12, 5, 40);  // 100 in front of the marker's centre
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-100, 100, -75, 75, -100, 100);  // 4 pixels per unit
-    glMatrixMode(GL_MODELVIEW);
-    const auto polygons = test_gl::CapturePolygons([] { DrawWaypointMarker(); });
+    const auto polygons = CaptureFromFront();
     ASSERT_FALSE(polygons.empty());
     float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
     for (const auto& polygon : polygons)
