@@ -113,6 +113,7 @@ void SmallEmitter(ParticleEmitter& emitter, float size) {
     emitter.initialSize = size;
     emitter.speedDecay = 0.0f;
     emitter.initialLife = 1.0f;
+    emitter.emitting = true;  // whatever the last race left
     emitter.Init();
 }
 
@@ -170,6 +171,7 @@ protected:
 
     test_gl::Context context;
     test_support::KeepTable<Car, RACE_CAR_COUNT> keepCars{gCars};
+    test_support::KeepCarEmitterSettings keepEmitters;  // put back after the reload from the files
     neSimulator* sim = nullptr;
     bool savedStarting = false;
     float savedStep = 0.0f;
@@ -201,7 +203,6 @@ void OneCountingParticle(ParticleEmitter& emitter) {
     SmallEmitter(emitter, 0.1f);
     emitter.particleCount = 1;
     emitter.velocityRandomRange[1] = 1 << 30;
-    emitter.emitting = true;
     emitter.Init();
 }
 

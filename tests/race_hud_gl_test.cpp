@@ -9,8 +9,10 @@
 #include "app/frame.h"
 #include "graphics/math.h"
 #include "graphics/renderer.h"
+#include "graphics/text.h"
 #include "graphics/texture.h"
 #include "race/car.h"
+#include "race/player_control.h"
 #include "race/race_hud.h"
 #include "race/race_state.h"
 #include "race/standings.h"
@@ -282,6 +284,9 @@ protected:
         gCars[0].body->SetVelocity(neV3::Make(10, 0, 0));
         gCars[0].nextWaypoint = 1;
         gCars[0].nitro = 0.0f;
+        gDriftScore = 0.0f;  // no drift text; every text white and opaque
+        gTextAlpha = 1.0f;
+        gTextColor = 0;
     }
     void TearDown() override {
         neSimulator::DestroySimulator(sim);
@@ -297,7 +302,8 @@ protected:
     }
 
     neSimulator* sim = nullptr;
-    test_support::KeepGlobals<int, float> keepArrow{gCars[0].nextWaypoint, gMarkerPulse};
+    test_support::KeepGlobals<int, float, float, float, int> keepArrow{gCars[0].nextWaypoint, gMarkerPulse, gDriftScore,
+                                                                       gTextAlpha, gTextColor};
 };
 
 // Each corner of the arrow's quad lies where its texture corner says: centred on (400, 495), turned
