@@ -5,9 +5,9 @@
 #include "app/frame.h"
 #include "graphics/particles.h"
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
 #include "race/car.h"
 #include "race/car_effects.h"
-#include "graphics/texture.h"
 #include "race/race_state.h"
 #include "tests/gl_feedback.h"
 #include "tests/renderer_test_context.h"
@@ -160,7 +160,7 @@ protected:
         return static_cast<int>(test_gl::CapturePolygons([] { UpdateAndDrawCarEffects(); }).size());
     }
 
-    // A body turned so that its forward axis is forward and its right axis right, up completing them.
+    // Turns the car's body so that its x, y and z axes point along forward, up and right.
     static void Turn(Car& car, neV3 forward, neV3 up, neV3 right) {
         neM3 rotation;
         rotation.M[0] = forward;
@@ -257,8 +257,7 @@ TEST_F(CarEffectsDrawTest, EachCarBlowsDustAgainstItsMotionAndExhaustOutOfItsRea
 // One car seen from above its roof (up toward the eye, right down the screen): dust with the puff
 // texture 4, and at each pipe the smoke with texture 4 and over it the flame with texture 5.
 TEST_F(CarEffectsDrawTest, SmokeAndDustUseThePuffAndTheFlameItsOwnTextureDrawnOverTheSmoke) {
-    test_support::KeepGlobals<GLuint, GLuint> keepTextures{gTgaTextures[SMOKE_TEXTURE].glName,
-                                                           gTgaTextures[FIRE_TEXTURE].glName};
+    test_support::KeepGlobals<GLuint, GLuint> keepTextures{gTgaTextures[4].glName, gTgaTextures[5].glName};
     gTgaTextures[4].glName = test_gl::SolidTexture(255, 0, 0);
     gTgaTextures[5].glName = test_gl::SolidTexture(0, 255, 0);
     for (int slot = 1; slot < RACE_CAR_COUNT; ++slot) gCars[slot].body = nullptr;
