@@ -2,15 +2,16 @@
 // moving in the world; and which emitters the effects pass draws while the race is starting.
 #include <gtest/gtest.h>
 
-
 #include "app/frame.h"
 #include "graphics/particles.h"
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
 #include "race/car.h"
 #include "race/car_effects.h"
 #include "race/race_state.h"
 #include "tests/gl_feedback.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ void SmallEmitter(ParticleEmitter& emitter, float size) {
     emitter.initialSize = size;
     emitter.speedDecay = 0.0f;
     emitter.initialLife = 1.0f;
+    emitter.emitting = true;  // whatever the last race left
     emitter.Init();
 }
 
@@ -158,7 +160,18 @@ protected:
         return static_cast<int>(test_gl::CapturePolygons([] { UpdateAndDrawCarEffects(); }).size());
     }
 
+    // Turns the car's body so that its x, y and z axes point along forward, up and right.
+    static void Turn(Car& car, neV3 forward, neV3 up, neV3 right) {
+        neM3 rotation;
+        rotation.M[0] = forward;
+        rotation.M[1] = up;
+        rotation.M[2] = right;
+        car.body->SetRotation(rotation);
+    }
+
     test_gl::Context context;
+    test_support::KeepTable<Car, RACE_CAR_COUNT> keepCars{gCars};
+    test_support::KeepCarEmitterSettings keepEmitters;  // put back after the reload from the files
     neSimulator* sim = nullptr;
     bool savedStarting = false;
     float savedStep = 0.0f;
@@ -178,6 +191,110 @@ TEST_F(CarEffectsDrawTest, DustStaysHiddenWhileTheRaceIsStarting) {
     const float lifeBefore = gDustEmitters[2].life[0];
     EXPECT_EQ(DrawnTriangles(), pipes);
     EXPECT_LT(gDustEmitters[2].life[0], lifeBefore);  // still advanced
+}
+
+// The respawn draws of one pass in a row, numbered from 0: each emitter's one particle takes one
+// draw, for its y velocity, so that velocity tells which draw it got; its x and z are the base velocity
+// the pass gave the emitter.
+int gDrawsTaken = 0;
+int CountingRandom() { return gDrawsTaken++; }
+
+void OneCountingParticle(ParticleEmitter& emitter) {
+    SmallEmitter(emitter, 0.1f);
+    emitter.particleCount = 1;
+    emitter.velocityRandomRange[1] = 1 << 30;
+    emitter.Init();
+}
+
+TEST_F(CarEffectsDrawTest, EachCarBlowsDustAgainstItsMotionAndExhaustOutOfItsRearDustFirstThenFireThenSmoke) {
+    test_support::KeepGlobals<ParticleRandomSource> keepRandom{gParticleRandom};
+    gParticleRandom = CountingRandom;
+    struct Row {
+        neV3 forward, right, velocity;
+        float dustX, dustZ, exhaustX, exhaustZ;
+    };
+    const neV3 up = neV3::Make(0, 1, 0);
+    const Row rows[RACE_CAR_COUNT] = {
+        {neV3::Make(1, 0, 0), neV3::Make(0, 0, 1), neV3::Make(3, 0, 4), -60, -80, -120, 0},
+        {neV3::Make(0, 0, -1), neV3::Make(1, 0, 0), neV3::Make(0, 0, -7), 0, 100, 0, 120},
+        {neV3::Make(-1, 0, 0), neV3::Make(0, 0, -1), neV3::Make(-5, 0, 0), 100, 0, 120, 0},
+        {neV3::Make(0, 0, 1), neV3::Make(-1, 0, 0), neV3::Make(0, 0, 0), 0, 0, 0, -120},  // at rest
+    };
+    // A car without a body takes no part: the cars after it take its draws.
+    for (int missing : {-1, 2}) {
+        SCOPED_TRACE(missing);
+        gDrawsTaken = 0;
+        for (int slot = 0; slot < RACE_CAR_COUNT; ++slot) {
+            Car& car = gCars[slot];
+            Turn(car, rows[slot].forward, up, rows[slot].right);
+            car.body->SetVelocity(rows[slot].velocity);
+            for (ParticleEmitter* emitter : {&gDustEmitters[slot], &gExhaustFireEmitters[slot], &gExhaustSmokeEmitters[slot]})
+                OneCountingParticle(*emitter);
+        }
+        if (missing >= 0) gCars[missing].body = nullptr;
+        UpdateAndDrawCarEffects();
+        int draw = 0;
+        for (int slot = 0; slot < RACE_CAR_COUNT; ++slot) {
+            SCOPED_TRACE(slot);
+            const Row& row = rows[slot];
+            const ParticleEmitter* emitters[3] = {&gDustEmitters[slot], &gExhaustFireEmitters[slot],
+                                                  &gExhaustSmokeEmitters[slot]};
+            for (int k = 0; k < 3; ++k) {
+                const ParticleEmitter& emitter = *emitters[k];
+                if (slot == missing) {
+                    EXPECT_EQ(emitter.life[0], 0.0f);  // not advanced
+                    continue;
+                }
+                EXPECT_EQ(emitter.velocityY[0], static_cast<float>(draw++)) << k;
+                EXPECT_NEAR(emitter.velocityX[0], k == 0 ? row.dustX : row.exhaustX, 1e-3f) << k;
+                EXPECT_NEAR(emitter.velocityZ[0], k == 0 ? row.dustZ : row.exhaustZ, 1e-3f) << k;
+            }
+        }
+        EXPECT_EQ(gDrawsTaken, draw);
+    }
+}
+
+// One car seen from above its roof (up toward the eye, right down the screen): dust with the puff
+// texture 4, and at each pipe the smoke with texture 4 and over it the flame with texture 5.
+TEST_F(CarEffectsDrawTest, SmokeAndDustUseThePuffAndTheFlameItsOwnTextureDrawnOverTheSmoke) {
+    test_support::KeepGlobals<GLuint, GLuint> keepTextures{gTgaTextures[4].glName, gTgaTextures[5].glName};
+    gTgaTextures[4].glName = test_gl::SolidTexture(255, 0, 0);
+    gTgaTextures[5].glName = test_gl::SolidTexture(0, 255, 0);
+    for (int slot = 1; slot < RACE_CAR_COUNT; ++slot) gCars[slot].body = nullptr;
+    Car& car = gCars[0];
+    car.model = 0;  // pipes at (-3.1, -0.32, -+0.62)
+    for (float& lift : car.wheelLift) lift = 0.0f;
+    car.body->SetPos(neV3::Make(0, 0, 0));
+    Turn(car, neV3::Make(1, 0, 0), neV3::Make(0, 0, 1), neV3::Make(0, -1, 0));
+    car.body->SetVelocity(neV3::Make(0, 0, 0));
+    SmallEmitter(gDustEmitters[0], 0.25f);
+    SmallEmitter(gExhaustSmokeEmitters[0], 0.5f);
+    SmallEmitter(gExhaustFireEmitters[0], 0.25f);
+    gRaceStarting = false;
+    gCameraEye = neV3::Make(-2, 0, 1000);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-4, 0, -2, 2, -1000, 1000);  // 16 pixels per unit over the rear of the car
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_TEXTURE_2D);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    UpdateAndDrawCarEffects();
+    glDisable(GL_TEXTURE_2D);
+
+    auto pixel = [](int x, int y) {
+        const std::vector<unsigned char> p = test_gl::ReadPixels(x, y, 1, 1);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const std::vector<int> red = {255, 0, 0}, green = {0, 255, 0}, black = {0, 0, 0};
+    // The pipes at x -3.1 and y +-0.62, the rear dust points at x -2 and y +-1.1.
+    EXPECT_EQ(pixel(14, 42), green);  // the flame over the first pipe
+    EXPECT_EQ(pixel(14, 22), green);  // and over the second
+    EXPECT_EQ(pixel(8, 42), red);     // the smoke around it
+    EXPECT_EQ(pixel(32, 50), red);    // dust
+    EXPECT_EQ(pixel(32, 14), red);
+    EXPECT_EQ(pixel(32, 32), black);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@ using driver_test::V;
 class ComputerDriverTest : public driver_test::DriverBench {
 protected:
     Car& car = gCars[1];
-    float Power() const { return gCarPower * AI_POWER_FACTOR; }
     void Step(float frameStep = 1.0f) { car.UpdateAI(frameStep); }
     // Waypoint 0, the car's target, 100 ahead of it and the given angle to its left.
     void TargetAt(float angle) {
@@ -30,24 +29,23 @@ struct SteerRow {
     float angle;      // of the target, left of the direction of travel
     float velocityX;  // the car faces +x
     float steer;
-    float force;      // scaled by the power factor, or a multiple of the braking force
-    bool brakes;
+    float force;  // the bench's gCarPower of 0.6: 140 x 0.78 in gear 1, 120 x 0.78 in gear 2, a brake of 168
     float steerAfter;
 };
 
 TEST_F(ComputerDriverTest, TheTargetsAngleSteersAndSetsTheSpeedLimit) {
     const SteerRow rows[] = {
-        {"sharp left at 10: the turn limit brakes", 0.6f, 10, 0, -1, true, 0.02f},
-        {"sharp left at 5: still above the turn limit", 0.6f, 5, 0, -1, true, 0.02f},
-        {"gentle left at 10: drives on in gear 2", 0.3f, 10, 0, 120, false, 0.02f},
-        {"gentle right", -0.3f, 10, 0, 120, false, -0.02f},
-        {"inside the dead zone the wheel returns", 0.05f, 10, 0.3f, 120, false, 0.28f},
-        {"and from the other side", -0.05f, 10, -0.3f, 120, false, -0.28f},
-        {"full lock", 0.6f, 3, 0.69f, 140, false, 0.7f},
-        {"slow in a sharp turn: below the limit of 4", -1.0f, 3, -0.69f, 140, false, -0.7f},
-        {"above the cruising limit", 0.0f, 35, 0, -1, true, 0},
-        {"rolling backward above it", 3.14159f, -35, 0, 1, true, 0},
-        {"a remainder smaller than one step stays", 0.0f, 10, 0.01f, 120, false, 0.01f},
+        {"sharp left at 10: the turn limit brakes", 0.6f, 10, 0, -168, 0.02f},
+        {"sharp left at 5: still above the turn limit", 0.6f, 5, 0, -168, 0.02f},
+        {"gentle left at 10: drives on in gear 2", 0.3f, 10, 0, 93.6f, 0.02f},
+        {"gentle right", -0.3f, 10, 0, 93.6f, -0.02f},
+        {"inside the dead zone the wheel returns", 0.05f, 10, 0.3f, 93.6f, 0.28f},
+        {"and from the other side", -0.05f, 10, -0.3f, 93.6f, -0.28f},
+        {"full lock", 0.6f, 3, 0.69f, 109.2f, 0.7f},
+        {"slow in a sharp turn: below the limit of 4", -1.0f, 3, -0.69f, 109.2f, -0.7f},
+        {"above the cruising limit", 0.0f, 35, 0, -168, 0},
+        {"rolling backward above it", 3.14159f, -35, 0, 168, 0},
+        {"a remainder smaller than one step stays", 0.0f, 10, 0.01f, 93.6f, 0.01f},
     };
     for (const SteerRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -57,10 +55,9 @@ TEST_F(ComputerDriverTest, TheTargetsAngleSteersAndSetsTheSpeedLimit) {
         car.aiReversing = false;
         car.aiReverseTimer = 0;
         Step();
-        EXPECT_NEAR(car.driveForce, row.brakes ? row.force * AiBrakeForce() : row.force * Power(), 1e-3f);
+        EXPECT_NEAR(car.driveForce, row.force, 1e-3f);
         EXPECT_NEAR(car.steer, row.steerAfter, 1e-6f);
     }
-    EXPECT_FLOAT_EQ(AiBrakeForce(), (0.6f * 1.5f + 0.5f) * 120.0f);
 }
 
 struct GripSteerRow {
@@ -94,16 +91,20 @@ TEST_F(ComputerDriverTest, TheWheelIsWoundNoFurtherThanTheTyresCanUseAtTheSpeed)
 }
 
 TEST_F(ComputerDriverTest, ThePlayersPowerDrivesAndBrakesTheComputerCars) {
-    const float powers[] = {0.5f, 0.8f};
-    for (float power : powers) {
-        gCarPower = power;
+    // 140 x power x 1.3 in gear 1; a brake of (power x 1.5 + 0.5) x 120.
+    const struct {
+        float power, drive, brake;
+    } rows[] = {{0.5f, 91, -150}, {0.8f, 145.6f, -204}, {2, 364, -420}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.power);
+        gCarPower = row.power;
         Move(car, V(5, 0, 0));
         TargetAt(0);
         Step();
-        EXPECT_FLOAT_EQ(car.driveForce, 140 * power * AI_POWER_FACTOR);
+        EXPECT_NEAR(car.driveForce, row.drive, 1e-3f);
         Move(car, V(31, 0, 0));
         Step();
-        EXPECT_FLOAT_EQ(car.driveForce, -(power * 1.5f + 0.5f) * 120);
+        EXPECT_NEAR(car.driveForce, row.brake, 1e-3f);
     }
 }
 
@@ -201,7 +202,7 @@ TEST_F(ComputerDriverTest, SlowForThreeSecondsItBacksOutForAboutOneAndAHalfIgnor
         if (car.aiReversing && !started) started = i;
         if (started && !car.aiReversing) ended = i;
         if (car.aiReversing) {
-            EXPECT_FLOAT_EQ(car.driveForce, -AI_REVERSE_FORCE * Power());
+            EXPECT_NEAR(car.driveForce, -124.8f, 1e-3f);  // 160 x 0.78
         }
     }
     EXPECT_GE(started, 300);
@@ -209,7 +210,7 @@ TEST_F(ComputerDriverTest, SlowForThreeSecondsItBacksOutForAboutOneAndAHalfIgnor
     EXPECT_NEAR(ended - started, 150, 2);
     EXPECT_EQ(car.aiReverseTimer, 0.0f);
     Step();
-    EXPECT_FLOAT_EQ(car.driveForce, 140 * Power());  // drives on
+    EXPECT_NEAR(car.driveForce, 109.2f, 1e-3f);  // drives on
 
     // Getting going before three seconds forgets the slow time.
     for (int i = 0; i < 200; ++i) Step();
@@ -310,6 +311,30 @@ TEST_F(ComputerDriverTest, OneSquealValueServesAllThreeAndDrivesTheirDustAndFlam
     gCars[1].UpdateAI(1.0f);
     EXPECT_FLOAT_EQ(gExhaustFireEmitters[1].colour[0], 1.0f);
     EXPECT_NEAR(gExhaustFireEmitters[1].initialLife, -0.1f, 1e-6f);  // not clamped
+}
+
+// Braking squeals by 0.005 a step on top of the slide's rise and the grip's fall.
+TEST_F(ComputerDriverTest, BrakingAddsToTheSharedSqueal) {
+    struct Row {
+        const char* what;
+        float speed, grip, skid, skidAfter;
+    };
+    const Row rows[] = {
+        {"driving with grip: the squeal fades", 10, 1.0f, 0.3f, 0.295f},
+        {"driving in a slide: it builds", 10, 0.5f, 0.3f, 0.305f},
+        {"braking with grip: the brake holds it", 35, 1.0f, 0.3f, 0.3f},
+        {"braking in a slide: twice the rise", 35, 0.5f, 0.3f, 0.31f},
+        {"braking in a slide at the top", 35, 0.5f, 0.995f, 1.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Move(car, V(row.speed, 0, 0));
+        TargetAt(0);
+        car.lastRearGrip = row.grip;
+        gAiSkid = row.skid;
+        Step();
+        EXPECT_NEAR(gAiSkid, row.skidAfter, 1e-6f);
+    }
 }
 
 TEST_F(ComputerDriverTest, TheFrontRightWheelTurnsExtraWithTheSpeedAlongTheCar) {

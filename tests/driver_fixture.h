@@ -51,11 +51,6 @@ protected:
     void SetUp() override {
         for (int i = 0; i < RACE_CAR_COUNT; ++i) savedCars[i] = gCars[i];
         std::memcpy(savedWaypoints, gWaypoints, sizeof gWaypoints);
-        for (int i = 0; i < CAR_EFFECT_SLOTS; ++i) {
-            savedEmitters[i][0] = EmitterSetting::Of(gExhaustFireEmitters[i]);
-            savedEmitters[i][1] = EmitterSetting::Of(gExhaustSmokeEmitters[i]);
-            savedEmitters[i][2] = EmitterSetting::Of(gDustEmitters[i]);
-        }
         std::memcpy(savedStandings, gStandings, sizeof gStandings);
         std::memset(gKeys, 0, sizeof gKeys);
 
@@ -96,11 +91,6 @@ protected:
         ReleaseSoundEffects();
         for (int i = 0; i < RACE_CAR_COUNT; ++i) gCars[i] = savedCars[i];
         std::memcpy(gWaypoints, savedWaypoints, sizeof gWaypoints);
-        for (int i = 0; i < CAR_EFFECT_SLOTS; ++i) {
-            savedEmitters[i][0].To(gExhaustFireEmitters[i]);
-            savedEmitters[i][1].To(gExhaustSmokeEmitters[i]);
-            savedEmitters[i][2].To(gDustEmitters[i]);
-        }
         std::memcpy(gStandings, savedStandings, sizeof gStandings);
         std::memset(gKeys, 0, sizeof gKeys);
     }
@@ -126,21 +116,7 @@ protected:
 private:
     Car savedCars[RACE_CAR_COUNT];
     Waypoint savedWaypoints[MAX_WAYPOINTS];
-    // The emitter fields the drivers write.
-    struct EmitterSetting {
-        float initialLife;
-        float colour[3];
-        bool emitting;
-        static EmitterSetting Of(const ParticleEmitter& emitter) {
-            return {emitter.initialLife, {emitter.colour[0], emitter.colour[1], emitter.colour[2]}, emitter.emitting};
-        }
-        void To(ParticleEmitter& emitter) const {
-            emitter.initialLife = initialLife;
-            for (int k = 0; k < 3; ++k) emitter.colour[k] = colour[k];
-            emitter.emitting = emitting;
-        }
-    };
-    EmitterSetting savedEmitters[CAR_EFFECT_SLOTS][3];
+    test_support::KeepCarEmitterSettings keepEmitters;
     StandingEntry savedStandings[RACE_CAR_COUNT];
     test_support::KeepGlobals<bool, float, float, bool, bool, int, int, RaceClock, RaceClock, RaceClock, int> keepRace{
         gSoundOn, gFrameStep, gCarPower, gRaceStarting, gRaceFinished, gRaceLaps, gWaypointCount, gLapTime,

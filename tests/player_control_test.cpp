@@ -4,6 +4,7 @@
 #include "tests/driver_fixture.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "race/gearbox.h"
 
@@ -16,21 +17,24 @@ using driver_test::V;
 class PlayerControlTest : public driver_test::DriverBench {
 protected:
     Car& car = gCars[0];
-    float Power() const { return gCarPower * PLAYER_POWER_FACTOR; }
     void Step(float frameStep = 1.0f) { car.UpdatePlayer(frameStep); }
 };
 
+// The bench's gCarPower of 0.6 gives the player a power of 0.69: 140, 120, 100, 80 and 60 by the band,
+// and a quarter more with nitro.
 struct BandRow {
     float speed;
     int gear;
-    float force;  // before power and boost
+    float force, boosted;
 };
 
 TEST_F(PlayerControlTest, ThrottlePicksTheGearOfTheSpeedBandEachExcludingItsLowerBound) {
     const BandRow rows[] = {
-        {0.0f, 1, 140},  // a standing car gets the first gear's force at once
-        {5.0f, 1, 140},   {9.0f, 1, 140},   {9.5f, 2, 120}, {12.8f, 2, 120}, {13.0f, 3, 100},
-        {18.0f, 3, 100},  {18.5f, 4, 80},   {22.0f, 4, 80}, {22.5f, 5, 60},  {45.0f, 5, 60},
+        {0.0f, 1, 96.6f, 120.75f},  // a standing car gets the first gear's force at once
+        {5.0f, 1, 96.6f, 120.75f},  {9.0f, 1, 96.6f, 120.75f}, {9.5f, 2, 82.8f, 103.5f},
+        {12.8f, 2, 82.8f, 103.5f},  {13.0f, 3, 69.0f, 86.25f}, {18.0f, 3, 69.0f, 86.25f},
+        {18.5f, 4, 55.2f, 69.0f},   {22.0f, 4, 55.2f, 69.0f},  {22.5f, 5, 41.4f, 51.75f},
+        {45.0f, 5, 41.4f, 51.75f},
     };
     for (const BandRow& row : rows) {
         SCOPED_TRACE(row.speed);
@@ -38,12 +42,12 @@ TEST_F(PlayerControlTest, ThrottlePicksTheGearOfTheSpeedBandEachExcludingItsLowe
         Move(car, V(row.speed, 0, 0));
         Hold({VK_UP});
         Step();
-        EXPECT_FLOAT_EQ(car.driveForce, row.force * Power());
+        EXPECT_NEAR(car.driveForce, row.force, 1e-4f);
         EXPECT_EQ(car.wantedGear, row.gear);
         EXPECT_EQ(car.gear, 3);  // the gear in use follows one step later
         Hold({VK_UP, VK_SPACE});
         Step();
-        EXPECT_FLOAT_EQ(car.driveForce, row.force * Power() * NITRO_BOOST);
+        EXPECT_NEAR(car.driveForce, row.boosted, 1e-4f);
     }
 }
 
@@ -78,27 +82,25 @@ struct PedalRow {
     const char* what;
     std::initializer_list<int> keys;
     float velocityX;  // the car faces +x
-    float force;      // in multiples of the power factor when scaled
-    bool scaled;
+    float force;      // the brake's 100 whatever the power; the reverse 140 x 0.69, x 1.25 with nitro
     bool reverse, brake;
     int wantedGear;
 };
 
 TEST_F(PlayerControlTest, BrakeReachesReverseOnlyAfterReleasingBelowSpeedOneAndReverseBrakesAboveNine) {
-    const float p = Power();
     const PedalRow rows[] = {
-        {"brake at speed", {VK_DOWN}, 20.0f, -100, false, false, true, 1},
-        {"brake softly near a stop", {VK_DOWN}, 0.25f, -50, false, false, true, 1},
-        {"brake rolling backward", {VK_DOWN}, -5.0f, 100, false, false, true, 1},
-        {"let go at speed 0.5", {}, 0.5f, 0, false, true, true, 1},
-        {"reverse drives backward", {VK_DOWN}, -0.5f, -140, true, true, true, -1},
-        {"reverse with nitro", {VK_DOWN, VK_SPACE}, -5.0f, -140 * NITRO_BOOST, true, true, true, -1},
-        {"reverse faster than nine brakes", {VK_DOWN}, -12.0f, 100.1f, false, true, true, -1},
-        {"reverse from a standstill", {VK_DOWN}, 0.0f, -140, true, true, true, -1},
-        {"throttle clears reverse", {VK_UP}, 0.0f, 140, true, false, false, 1},
-        {"letting go slowly without braking is no reverse", {}, 0.5f, 0, false, false, false, 1},
-        {"brake again", {VK_DOWN}, 2.0f, -100, false, false, true, 1},
-        {"let go at speed 2 keeps the brake", {}, 2.0f, 0, false, false, true, 1},
+        {"brake at speed", {VK_DOWN}, 20.0f, -100, false, true, 1},
+        {"brake softly near a stop", {VK_DOWN}, 0.25f, -50, false, true, 1},
+        {"brake rolling backward", {VK_DOWN}, -5.0f, 100, false, true, 1},
+        {"let go at speed 0.5", {}, 0.5f, 0, true, true, 1},
+        {"reverse drives backward", {VK_DOWN}, -0.5f, -96.6f, true, true, -1},
+        {"reverse with nitro", {VK_DOWN, VK_SPACE}, -5.0f, -120.75f, true, true, -1},
+        {"reverse faster than nine brakes", {VK_DOWN}, -12.0f, 100.1f, true, true, -1},
+        {"reverse from a standstill", {VK_DOWN}, 0.0f, -96.6f, true, true, -1},
+        {"throttle clears reverse", {VK_UP}, 0.0f, 96.6f, false, false, 1},
+        {"letting go slowly without braking is no reverse", {}, 0.5f, 0, false, false, 1},
+        {"brake again", {VK_DOWN}, 2.0f, -100, false, true, 1},
+        {"let go at speed 2 keeps the brake", {}, 2.0f, 0, false, true, 1},
     };
     car.gear = car.wantedGear = 1;
     for (const PedalRow& row : rows) {
@@ -106,7 +108,7 @@ TEST_F(PlayerControlTest, BrakeReachesReverseOnlyAfterReleasingBelowSpeedOneAndR
         Hold(row.keys);
         Move(car, V(row.velocityX, 0, 0));
         Step();
-        EXPECT_NEAR(car.driveForce, row.scaled ? row.force * p : row.force, 1e-4f);
+        EXPECT_NEAR(car.driveForce, row.force, 1e-4f);
         EXPECT_EQ(car.reverseEngaged, row.reverse);
         EXPECT_EQ(car.brakeHeld, row.brake);
         EXPECT_EQ(car.wantedGear, row.wantedGear);
@@ -125,9 +127,9 @@ TEST_F(PlayerControlTest, NitroBoostsWhileItLastsAndItsSoundStopsWhenItRunsOut) 
     Move(car, V(5, 0, 0));
     Hold({VK_UP, VK_SPACE});
     Step();
-    EXPECT_FLOAT_EQ(car.nitro, NITRO_FULL - 0.15f);
+    EXPECT_FLOAT_EQ(car.nitro, 99.85f);
     EXPECT_TRUE(Playing(gNitroSound));
-    EXPECT_FLOAT_EQ(car.driveForce, 140 * Power() * NITRO_BOOST);
+    EXPECT_NEAR(car.driveForce, 120.75f, 1e-4f);
     const ParticleEmitter& fire = gExhaustFireEmitters[0];
     EXPECT_FLOAT_EQ(fire.colour[0], 0.0f);
     EXPECT_FLOAT_EQ(fire.colour[1], 1.0f);
@@ -135,11 +137,11 @@ TEST_F(PlayerControlTest, NitroBoostsWhileItLastsAndItsSoundStopsWhenItRunsOut) 
 
     car.nitro = 0.1f;  // the last of it still boosts this step, and then the tank is empty
     Step();
-    EXPECT_FLOAT_EQ(car.driveForce, 140 * Power() * NITRO_BOOST);
+    EXPECT_NEAR(car.driveForce, 120.75f, 1e-4f);
     EXPECT_EQ(car.nitro, 0.0f);
     EXPECT_FALSE(Playing(gNitroSound));
     Step();
-    EXPECT_FLOAT_EQ(car.driveForce, 140 * Power());
+    EXPECT_NEAR(car.driveForce, 96.6f, 1e-4f);
     EXPECT_FALSE(Playing(gNitroSound));
     EXPECT_FLOAT_EQ(fire.colour[0], 1.0f);
 
@@ -156,7 +158,7 @@ TEST_F(PlayerControlTest, NitroBoostsWhileItLastsAndItsSoundStopsWhenItRunsOut) 
 TEST_F(PlayerControlTest, AFullTankLastsSixAndTwoThirdSeconds) {
     const float steps[] = {1.0f, 2.5f};
     for (float frameStep : steps) {
-        car.nitro = NITRO_FULL;
+        car.nitro = 100;
         Hold({VK_SPACE});
         float burnt = 0;
         while (car.nitro > 0.0f && burnt < 2000) {
@@ -319,11 +321,11 @@ TEST_F(PlayerControlTest, TheCountdownHoldsTheCarStillWhileTheKeysStillWork) {
     car.body->SetAngularMomentum(V(5, 6, 7));
     Hold({VK_UP, VK_SPACE, VK_LEFT});
     Step();
-    EXPECT_FLOAT_EQ(car.driveForce, COUNTDOWN_CREEP_FORCE);
+    EXPECT_FLOAT_EQ(car.driveForce, 0.01f);
     EXPECT_EQ(car.steer, 0.0f);
     EXPECT_EQ(car.body->GetVelocity().Length(), 0.0f);
     EXPECT_EQ(car.body->GetAngularMomentum().Length(), 0.0f);
-    EXPECT_FLOAT_EQ(car.nitro, NITRO_FULL - 0.15f);  // the nitro burns in the countdown
+    EXPECT_FLOAT_EQ(car.nitro, 99.85f);  // the nitro burns in the countdown
     EXPECT_EQ(car.wantedGear, 2);                    // the bands saw speed 10
     EXPECT_TRUE(Playing(gNitroSound));
 }
@@ -390,6 +392,34 @@ TEST_F(PlayerControlTest, TheThrottleCrossFadesTheEngineAgainstTheCoastLoopOneSt
     EXPECT_NEAR(SourceFloat(gEngineCoastSound.source, AL_GAIN), 1.0f, 1e-6f);
 }
 
+// While braking the engine loop fades toward the coast loop; in reverse it comes back, from the step
+// after the one that engages the reverse gear.
+TEST_F(PlayerControlTest, BrakingFadesTheEngineLoopOutAndReversingBringsItBack) {
+    struct Row {
+        const char* what;
+        bool reverseEngaged;
+        int wantedGear;
+        float blend, blendAfter;
+    };
+    const Row rows[] = {
+        {"braking", false, 1, 0.5f, 0.48f},
+        {"braking to the floor", false, 1, 0.01f, 0.0f},
+        {"the step that engages the reverse gear", true, 1, 0.5f, 0.48f},
+        {"reversing", true, -1, 0.5f, 0.52f},
+        {"reversing to the top", true, -1, 0.99f, 1.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        car.reverseEngaged = row.reverseEngaged;
+        car.gear = car.wantedGear = row.wantedGear;
+        gThrottleBlend = row.blend;
+        Move(car, V(-0.5f, 0, 0));
+        Hold({VK_DOWN});
+        Step();
+        EXPECT_NEAR(gThrottleBlend, row.blendAfter, 1e-6f);
+    }
+}
+
 struct WindRow {
     float speed, gain;
 };
@@ -438,6 +468,20 @@ TEST_F(PlayerControlTest, TheExhaustFlamesAboveFourThousandRpm) {
         EXPECT_FLOAT_EQ(fire.colour[2], 1.0f);
         EXPECT_TRUE(fire.emitting);
         EXPECT_FLOAT_EQ(gExhaustSmokeEmitters[0].initialLife, 1.0f);
+    }
+}
+
+TEST_F(PlayerControlTest, TheRaceEndStopsEveryLoopAndLetsTheOneShotsFinish) {
+    SoundEffect* loops[] = {&gSkidSound,       &gEngineCoastSound, &gEngineSounds[0], &gEngineSounds[1],
+                            &gEngineSounds[2], &gEngineSounds[3],  &gWindSound,       &gNitroSound};
+    SoundEffect* oneShots[] = {&gGearSound, &gWaypointSound, &gCrashSound0, &gCrashSound3};
+    for (SoundEffect* sound : loops) sound->Play();
+    for (SoundEffect* sound : oneShots) sound->Play();
+    StopRaceSounds();
+    for (size_t i = 0; i < std::size(loops); ++i) EXPECT_EQ(audio_test::SourceState(loops[i]->source), AL_STOPPED) << i;
+    for (size_t i = 0; i < std::size(oneShots); ++i) {
+        EXPECT_TRUE(Playing(*oneShots[i])) << i;
+        oneShots[i]->Stop();
     }
 }
 

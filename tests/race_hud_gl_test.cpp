@@ -9,8 +9,10 @@
 #include "app/frame.h"
 #include "graphics/math.h"
 #include "graphics/renderer.h"
+#include "graphics/text.h"
 #include "graphics/texture.h"
 #include "race/car.h"
+#include "race/player_control.h"
 #include "race/race_hud.h"
 #include "race/race_state.h"
 #include "race/standings.h"
@@ -28,17 +30,7 @@ struct Rgb {
     int r, g, b;
 };
 
-GLuint Solid(unsigned char r, unsigned char g, unsigned char b, unsigned char a = 255) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    const unsigned char texel[4] = {r, g, b, a};
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-    return name;
-}
+using test_gl::SolidTexture;
 
 GLint Integer(GLenum what) {
     GLint value = 0;
@@ -55,10 +47,10 @@ protected:
         savedFill = gTgaTextures[10].glName;
         savedScene = gSceneTexture;
         savedPost = gPostTexture;
-        black = Solid(0, 0, 0);
+        black = SolidTexture(0, 0, 0);
         for (GLuint& name : gTextures) name = black;  // masks that keep, lights that add nothing
-        gTgaTextures[9].glName = Solid(0, 0, 0, 0);   // a frame with nothing in it
-        gTgaTextures[10].glName = Solid(255, 0, 0);   // a red fill
+        gTgaTextures[9].glName = SolidTexture(0, 0, 0, 0);   // a frame with nothing in it
+        gTgaTextures[10].glName = SolidTexture(255, 0, 0);   // a red fill
         gSceneTexture = black;
         gPostTexture = black;
         for (Car& car : gCars) car.body = nullptr;
@@ -115,6 +107,9 @@ protected:
     test_gl::Context context;
     test_support::KeepGlobals<bool, bool, float, float, int, float, float> keep{
         gRaceStarting, gRaceFinished, gOverlayTimer, gFrameStep, gWaypointCount, gCars[0].rpm, gCars[0].nitro};
+    test_support::KeepGlobals<neRigidBody*, neRigidBody*, neRigidBody*, neRigidBody*> keepBodies{
+        gCars[0].body, gCars[1].body, gCars[2].body, gCars[3].body};
+    test_support::KeepTable<Waypoint, MAX_WAYPOINTS> keepRing{gWaypoints};
     GLuint savedTextures[TEXTURE_COUNT];
     GLuint savedFrame = 0, savedFill = 0, savedScene = 0, savedPost = 0;
     GLuint black = 0;
@@ -122,8 +117,8 @@ protected:
 };
 
 TEST_F(HudDrawTest, ThePictureComesBackWithTheProcessedImageAddedOverIt) {
-    gSceneTexture = Solid(60, 60, 60);
-    gPostTexture = Solid(0, 40, 100);
+    gSceneTexture = SolidTexture(60, 60, 60);
+    gPostTexture = SolidTexture(0, 40, 100);
     DrawRaceHud();
     const Rgb middle = Pixel(400, 300);
     EXPECT_NEAR(middle.r, 60, 2);
@@ -134,10 +129,10 @@ TEST_F(HudDrawTest, ThePictureComesBackWithTheProcessedImageAddedOverIt) {
 
 // A bright mask takes the picture away under it; the light then adds its own colour.
 TEST_F(HudDrawTest, MasksDarkenWhereTheyAreBrightAndLightsAdd) {
-    gSceneTexture = Solid(200, 200, 200);
-    gTextures[6] = Solid(255, 255, 255);  // dial mask
-    gTextures[7] = Solid(0, 0, 120);      // dial light
-    gTextures[30] = Solid(128, 128, 128); // strip mask: halves the picture
+    gSceneTexture = SolidTexture(200, 200, 200);
+    gTextures[6] = SolidTexture(255, 255, 255);  // dial mask
+    gTextures[7] = SolidTexture(0, 0, 120);      // dial light
+    gTextures[30] = SolidTexture(128, 128, 128); // strip mask: halves the picture
     DrawRaceHud();
     const Rgb dial = Pixel(706, 94);
     EXPECT_NEAR(dial.r, 0, 2);
@@ -155,7 +150,7 @@ TEST_F(HudDrawTest, MasksDarkenWhereTheyAreBrightAndLightsAdd) {
 // At idle the needle points 152.5 degrees left of straight up (down and to the left); at 4000 rpm
 // 47.5 degrees (up and to the left).
 TEST_F(HudDrawTest, TheNeedleTurnsClockwiseFromIdle) {
-    gTextures[9] = Solid(255, 255, 255);  // needle light
+    gTextures[9] = SolidTexture(255, 255, 255);  // needle light
     struct Row {
         float rpm, turnDegrees;
     };
@@ -201,14 +196,8 @@ TEST_F(HudDrawTest, TheGaugeFillsToTheReservesHeight) {
 // The fill shows the lower part of its picture, not the whole picture squeezed.
 TEST_F(HudDrawTest, TheGaugeShowsTheLowerPartOfItsFillUnstretched) {
     // A fill picture red in its lower half and blue in its upper half.
-    GLuint split = 0;
-    glGenTextures(1, &split);
-    glBindTexture(GL_TEXTURE_2D, split);
     const unsigned char texels[2][4] = {{255, 0, 0, 255}, {0, 0, 255, 255}};  // bottom row first
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    gTgaTextures[10].glName = split;
+    gTgaTextures[10].glName = test_gl::TexelTexture(1, 2, texels[0]);
     gCars[0].nitro = 45.0f;
     DrawRaceHud();
     EXPECT_GT(Pixel(100, 80).r, 250);  // near the top of the fill: still the red lower half
@@ -232,8 +221,8 @@ TEST_F(HudDrawTest, TheHudRanksTheCars) {
 }
 
 TEST_F(HudDrawTest, TheStartImageShowsAtHalfIntensityHalfWayThroughItsFadeIn) {
-    gTextures[43] = Solid(255, 255, 255);
-    gTextures[44] = Solid(0, 255, 0);
+    gTextures[43] = SolidTexture(255, 255, 255);
+    gTextures[44] = SolidTexture(0, 255, 0);
     gRaceStarting = true;
     gOverlayTimer = 6.5f;
     DrawStartCountdown();
@@ -280,6 +269,100 @@ TEST_F(HudDrawTest, TheCountdownStandsInSlowFramesAndEndsAfterTenSeconds) {
     }
 }
 
+// --- The turn arrow ------------------------------------------------------------------------------
+
+// The player's car 100 units before waypoint 1 and heading along the path into it, which runs along +x
+// and then turns by the row's angle (positive to the left, toward -z).
+class ArrowDrawTest : public HudDrawTest {
+protected:
+    void SetUp() override {
+        HudDrawTest::SetUp();
+        const neV3 none = neV3::Make(0, 0, 0);
+        sim = neSimulator::CreateSimulator(neSimulatorSizeInfo(), nullptr, &none);
+        ASSERT_NE(sim, nullptr);
+        ASSERT_TRUE(gCars[0].CreateBody(sim, neV3::Make(-100, 0, 0)));
+        gCars[0].body->SetVelocity(neV3::Make(10, 0, 0));
+        gCars[0].nextWaypoint = 1;
+        gCars[0].nitro = 0.0f;
+        gDriftScore = 0.0f;  // no drift text; every text white and opaque
+        gTextAlpha = 1.0f;
+        gTextColor = 0;
+    }
+    void TearDown() override {
+        neSimulator::DestroySimulator(sim);
+        gCars[0].body = nullptr;
+        HudDrawTest::TearDown();
+    }
+    static void Ring(float turn) {
+        gWaypointCount = 4;
+        gWaypoints[0] = {-100, 0, 0, 0, 0};
+        gWaypoints[1] = {0, 0, 0, 0, 1};
+        gWaypoints[2] = {100 * std::cos(turn), 0, -100 * std::sin(turn), 0, 2};
+        gWaypoints[3] = {-50, 0, 80, 0, 3};
+    }
+
+    neSimulator* sim = nullptr;
+    test_support::KeepGlobals<int, float, float, float, int> keepArrow{gCars[0].nextWaypoint, gMarkerPulse, gDriftScore,
+                                                                       gTextAlpha, gTextColor};
+};
+
+// Each corner of the arrow's quad lies where its texture corner says: centred on (400, 495), turned
+// counter-clockwise for a left turn, 82 units wide or throbbing with the pulse for a sharp turn.
+TEST_F(ArrowDrawTest, TheArrowTurnsWithTheNextBendAroundItsPlace) {
+    struct Row {
+        float turn;
+        float degrees, halfSize;
+    };
+    const Row rows[] = {
+        {0.3f, 17.189f, 41.0f},
+        {-0.5f, -28.648f, 41.0f},
+        {1.0f, 57.296f, 47.98f},  // 40 + 8 sin(0.05 x 30)
+        {2.0f, 90.0f, 47.98f},
+    };
+    gMarkerPulse = 30.0f;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.turn);
+        Ring(row.turn);
+        const auto polygons = test_gl::CapturePolygons([] { DrawRaceHud(); });
+        const float a = row.degrees * DEGREES_TO_RADIANS;
+        int corners = 0;
+        for (const auto& polygon : polygons)
+            for (const auto& v : polygon) {
+                if (v.colour[3] > 0.99f) continue;  // the arrow is the one quad drawn with its fade as alpha
+                ++corners;
+                const float across = (2 * v.s - 1) * row.halfSize, up = (2 * v.t - 1) * row.halfSize;
+                EXPECT_NEAR(v.x, 400 + std::cos(a) * across - std::sin(a) * up, 0.05f);
+                EXPECT_NEAR(v.y, 495 + std::sin(a) * across + std::cos(a) * up, 0.05f);
+                EXPECT_NEAR(v.colour[3], 0.666f, 1e-3f);  // 100 units before the waypoint
+            }
+        EXPECT_GE(corners, 4);
+    }
+}
+
+// Only the arrow's texture lights the picture here; it adds its colour, weighed by the fade.
+TEST_F(ArrowDrawTest, TheArrowAddsItsTextureOverThePicture) {
+    // Black in its lower half, white in its upper half.
+    const unsigned char texels[2][4] = {{0, 0, 0, 255}, {255, 255, 255, 255}};
+    gTextures[27] = test_gl::TexelTexture(1, 2, texels[0]);
+    gSceneTexture = SolidTexture(60, 60, 60);
+    Ring(0.3f);
+    DrawRaceHud();
+    // Turned 17.2 degrees: 20 units up its axis from the centre, and 20 down.
+    const Rgb upper = Pixel(394, 514), lower = Pixel(406, 476);
+    // Colour (0.191, 0.475, 0, 0.666) x 255 x the alpha 0.666, added.
+    EXPECT_NEAR(upper.r, 60 + 32, 2);
+    EXPECT_NEAR(upper.g, 60 + 81, 2);
+    EXPECT_NEAR(upper.b, 60, 2);
+    EXPECT_NEAR(lower.r, 60, 2);
+    EXPECT_NEAR(lower.g, 60, 2);
+    ExpectOverlayStateRestored();
+
+    gRaceStarting = true;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawRaceHud();
+    EXPECT_NEAR(Pixel(394, 514).g, 60, 2);
+}
+
 // --- The marker ---------------------------------------------------------------------------------
 
 class MarkerTest : public HudDrawTest {
@@ -293,16 +376,21 @@ protected:
         gCars[0].nextWaypoint = 1;
         gCameraEye = neV3::Make(0, 0, 0);
     }
+    // The marker drawn with a straight view down -z at 4 pixels per unit, centred on the window.
+    static std::vector<test_gl::FeedbackPolygon> CaptureFromFront() {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-100, 100, -75, 75, -100, 100);
+        glMatrixMode(GL_MODELVIEW);
+        return test_gl::CapturePolygons([] { DrawWaypointMarker(); });
+    }
+
     test_support::KeepGlobals<int, neV3, float> keepMarker{gCars[0].nextWaypoint, gCameraEye, gMarkerPulse};
 };
 
 // The marker's quad is centred 4 units under the next waypoint.
 TEST_F(MarkerTest, StandsUnderThePlayersNextWaypoint) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-100, 100, -75, 75, -100, 100);  // 4 pixels per unit
-    glMatrixMode(GL_MODELVIEW);
-    const auto polygons = test_gl::CapturePolygons([] { DrawWaypointMarker(); });
+    const auto polygons = CaptureFromFront();
     ASSERT_FALSE(polygons.empty());
     float x = 0, y = 0;
     int corners = 0;
@@ -342,6 +430,25 @@ TEST_F(MarkerTest, IsHiddenBeforeTheStartAfterTheFinishAndWithoutAWaypoint) {
         EXPECT_EQ(!polygons.empty(), row.drawn);
         EXPECT_FLOAT_EQ(gMarkerPulse, pulse + 1.5f);  // the pulse runs in every race frame
     }
+}
+
+// Seen square-on, the glow spans 2 x 22 units across and 2 x 18 up.
+TEST_F(MarkerTest, IsTwentyTwoUnitsAcrossAndEighteenUpFromItsCentre) {
+    gCameraEye = neV3::Make(-12, 5, 40);  // 100 in front of the marker's centre
+    const auto polygons = CaptureFromFront();
+    ASSERT_FALSE(polygons.empty());
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (const auto& polygon : polygons)
+        for (const auto& v : polygon) {
+            left = std::fmin(left, v.x);
+            right = std::fmax(right, v.x);
+            bottom = std::fmin(bottom, v.y);
+            top = std::fmax(top, v.y);
+        }
+    EXPECT_NEAR(left, 400 - 34 * 4, 0.5f);
+    EXPECT_NEAR(right, 400 + 10 * 4, 0.5f);
+    EXPECT_NEAR(bottom, 300 - 13 * 4, 0.5f);
+    EXPECT_NEAR(top, 300 + 23 * 4, 0.5f);
 }
 
 TEST_F(MarkerTest, LeavesDepthWritesAndCullingOnAndBlendingOff) {

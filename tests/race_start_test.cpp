@@ -5,6 +5,7 @@
 
 #include <AL/al.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -267,6 +268,32 @@ TEST_F(RaceStartTest, TwentyRacesOnDifferentTracksLeaveNothingBehind) {
     }
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The race music is the random number drawn right after the grid's: file r + 1 for r = rand() % 4.
+TEST_F(RaceStartTest, TheRaceMusicIsChosenByTheDrawAfterTheOpponentsModels) {
+    race_test::WriteFixtureTrack(2);
+    test_support::OpenedFiles opened;
+    bool chosen[4] = {false, false, false, false};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::srand(seed);
+        ASSERT_TRUE(SetUpRace(2));
+        const int r = std::rand() % 4;
+        StopRaceSounds();
+        DestroyRaceWorld();
+
+        std::srand(seed);
+        opened.Clear();
+        ASSERT_TRUE(StartRace(2));
+        std::vector<std::string> music;
+        for (const std::string& path : opened.Paths())
+            if (path.find("/music/") != std::string::npos) music.push_back(path);
+        EXPECT_EQ(music, std::vector<std::string>{"./base/music/" + std::to_string(r + 1) + ".ogg"});
+        EndRace();
+        chosen[r] = true;
+    }
+    EXPECT_TRUE(chosen[0] && chosen[1] && chosen[2] && chosen[3]);  // the seeds reach every file
 }
 
 }  // namespace

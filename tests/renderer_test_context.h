@@ -99,4 +99,21 @@ inline GLint UniformInt(GLhandleARB program, GLint location) {
     return value;
 }
 
+// A texture of width x height RGBA texels, bottom row first, sampled without filtering.
+inline GLuint TexelTexture(int width, int height, const unsigned char* rgba) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return name;
+}
+
+inline GLuint SolidTexture(unsigned char r, unsigned char g, unsigned char b, unsigned char a = 255) {
+    const unsigned char texel[4] = {r, g, b, a};
+    return TexelTexture(1, 1, texel);
+}
+
 }  // namespace test_gl

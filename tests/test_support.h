@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "frontend/game_state.h"
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
+#include "graphics/particles.h"
 #include "race/car_assets.h"
 #include "platform/platform_hooks.h"
 #include "race/race_state.h"
@@ -214,6 +216,56 @@ public:
 private:
     std::tuple<T&...> mGlobals;
     std::tuple<T...> mValues;
+};
+
+// Keeps a fixed global table and puts it back when it goes:
+//   KeepTable keepRing(gWaypoints);
+template <typename T, size_t N>
+class KeepTable {
+public:
+    explicit KeepTable(T (&table)[N]) : mTable(table) { std::copy(std::begin(table), std::end(table), mSaved); }
+    ~KeepTable() { std::copy(std::begin(mSaved), std::end(mSaved), mTable); }
+    KeepTable(const KeepTable&) = delete;
+    KeepTable& operator=(const KeepTable&) = delete;
+
+private:
+    T* mTable;
+    T mSaved[N];
+};
+
+// What the cars write on their twelve emitters each step (strength, colour, emitting), put back when
+// it goes.
+class KeepCarEmitterSettings {
+public:
+    KeepCarEmitterSettings() {
+        for (int slot = 0; slot < CAR_EFFECT_SLOTS; ++slot)
+            for (int kind = 0; kind < 3; ++kind) mSaved[slot][kind] = Setting::Of(Emitter(slot, kind));
+    }
+    ~KeepCarEmitterSettings() {
+        for (int slot = 0; slot < CAR_EFFECT_SLOTS; ++slot)
+            for (int kind = 0; kind < 3; ++kind) mSaved[slot][kind].To(Emitter(slot, kind));
+    }
+    KeepCarEmitterSettings(const KeepCarEmitterSettings&) = delete;
+    KeepCarEmitterSettings& operator=(const KeepCarEmitterSettings&) = delete;
+
+private:
+    struct Setting {
+        float initialLife;
+        float colour[3];
+        bool emitting;
+        static Setting Of(const ParticleEmitter& emitter) {
+            return {emitter.initialLife, {emitter.colour[0], emitter.colour[1], emitter.colour[2]}, emitter.emitting};
+        }
+        void To(ParticleEmitter& emitter) const {
+            emitter.initialLife = initialLife;
+            for (int k = 0; k < 3; ++k) emitter.colour[k] = colour[k];
+            emitter.emitting = emitting;
+        }
+    };
+    static ParticleEmitter& Emitter(int slot, int kind) {
+        return kind == 0 ? gExhaustFireEmitters[slot] : kind == 1 ? gExhaustSmokeEmitters[slot] : gDustEmitters[slot];
+    }
+    Setting mSaved[CAR_EFFECT_SLOTS][3];
 };
 
 // Every global the race set-up reads or writes, kept around a race fixture; the race world it leaves

@@ -18,15 +18,8 @@ constexpr int WIDTH = 320, HEIGHT = 240;
 
 // A two-by-two checker of two colours, so that texture coordinates show in the picture.
 GLuint CheckerTexture(unsigned char r, unsigned char g, unsigned char b) {
-    const unsigned char texels[4][3] = {{r, g, b}, {40, 40, 40}, {40, 40, 40}, {r, g, b}};
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
-    return name;
+    const unsigned char texels[4][4] = {{r, g, b, 255}, {40, 40, 40, 255}, {40, 40, 40, 255}, {r, g, b, 255}};
+    return test_gl::TexelTexture(2, 2, texels[0]);
 }
 
 template <typename T>

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch folder that is the working directory for the test's lifetime.
+// A scratch folder that is the working directory for the test's lifetime; the ring is put back after.
 class WaypointFileTest : public ::testing::Test {
 protected:
     static void WriteBytes(int track, const std::vector<unsigned char>& bytes) {
@@ -43,6 +43,8 @@ protected:
         return words;
     }
 
+    test_support::KeepTable<Waypoint, MAX_WAYPOINTS> keepRing{gWaypoints};
+    test_support::KeepGlobals<int> keepCount{gWaypointCount};
     test_support::ScratchDir scratch{"waypoints"};
     test_support::WorkingDirectory inScratch{scratch.Path()};
     const fs::path& folder_ = scratch.Path();
@@ -60,6 +62,22 @@ TEST_F(WaypointFileTest, RecordsReadInFileOrderWithTheirStoredValues) {
     EXPECT_FLOAT_EQ(gWaypoints[1].w, 0.0f);
     EXPECT_EQ(gWaypoints[1].tag, -1);
     EXPECT_FLOAT_EQ(gWaypoints[2].z, 60.0f);
+}
+
+// A full table: the last of the 150 records is read like the first.
+TEST_F(WaypointFileTest, ARingOfOneHundredAndFiftyRecordsIsReadWhole) {
+    std::vector<int32_t> words = {150};
+    for (int i = 0; i < 150; ++i) words.insert(words.end(), {i, 2 * i, -3 * i, 7, 1000 + i});
+    WriteBytes(9, Words(words));
+    ASSERT_TRUE(LoadWaypoints(9));
+    EXPECT_EQ(gWaypointCount, 150);
+    const Waypoint& last = gWaypoints[149];
+    EXPECT_FLOAT_EQ(last.x, 149.0f);
+    EXPECT_FLOAT_EQ(last.y, 298.0f);
+    EXPECT_FLOAT_EQ(last.z, -447.0f);
+    EXPECT_FLOAT_EQ(last.w, 7.0f);
+    EXPECT_EQ(last.tag, 1149);
+    EXPECT_EQ(NextWaypointIndex(149), 0);
 }
 
 TEST_F(WaypointFileTest, AShortFileGivesMinusOneForEveryMissingValue) {
@@ -82,13 +100,15 @@ TEST_F(WaypointFileTest, RefusedFilesLeaveNoWaypoints) {
         std::vector<unsigned char> bytes;
     };
     std::vector<unsigned char> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'a', 'y', '\n'};
-    std::vector<int32_t> tooMany = {MAX_WAYPOINTS + 50};
+    std::vector<int32_t> tooMany = {200}, oneTooMany = {151};
     for (int i = 0; i < 5 * 200; ++i) tooMany.push_back(1);
+    for (int i = 0; i < 5 * 151; ++i) oneTooMany.push_back(1);
     const Case cases[] = {
         {"missing file", 3, false, {}},
         {"empty file", 4, true, {}},
         {"count 0", 5, true, Words({0})},
         {"count -1", 6, true, Words({-1, 1, 2, 3, 4, 5})},
+        {"count 151", 7, true, Words(oneTooMany)},
         {"count 200", 7, true, Words(tooMany)},
         {"not a number", 8, true, text},
         {"track 0", 0, true, Words({1, 5, 5, 5, 0, 0})},
