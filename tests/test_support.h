@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -214,6 +215,24 @@ public:
 private:
     std::tuple<T&...> mGlobals;
     std::tuple<T...> mValues;
+};
+
+// The lamp table and the light slots, kept around a test that builds or selects lamps.
+class KeepLamps {
+public:
+    KeepLamps() : mCount(gLampCount), mSlots(gShaderLights) { std::copy(gLamps, gLamps + MAX_LAMPS, mLamps); }
+    ~KeepLamps() {
+        std::copy(mLamps, mLamps + MAX_LAMPS, gLamps);
+        gLampCount = mCount;
+        gShaderLights = mSlots;
+    }
+    KeepLamps(const KeepLamps&) = delete;
+    KeepLamps& operator=(const KeepLamps&) = delete;
+
+private:
+    Lamp mLamps[MAX_LAMPS];
+    int mCount;
+    ShaderLights mSlots;
 };
 
 // Every global the race set-up reads or writes, kept around a race fixture; the race world it leaves
