@@ -1,4 +1,4 @@
-// What the tests share: recorded message boxes and opened data files, whole files, scratch folders
+// What the tests share: recorded message boxes, opened data files and printed texts, whole files, scratch folders
 // and working-directory switches, globals kept around a fixture, the memory in use, and the small
 // MilkShape builders of model fixtures.
 #pragma once
@@ -7,14 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "app/frame.h"
@@ -22,6 +25,7 @@
 #include "frontend/game_state.h"
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
+#include "graphics/text.h"
 #include "race/car_assets.h"
 #include "platform/platform_hooks.h"
 #include "race/race_state.h"
@@ -215,6 +219,66 @@ public:
 private:
     std::tuple<T&...> mGlobals;
     std::tuple<T...> mValues;
+};
+
+// Keeps a global array's values and puts them back when it goes:
+//   KeepArray keep(gTextures);
+template <typename T, size_t N>
+class KeepArray {
+public:
+    static_assert(std::is_trivially_copyable<T>::value, "kept by copying its bytes");
+    explicit KeepArray(T (&array)[N]) : mArray(array) { std::memcpy(mValues, array, sizeof mValues); }
+    ~KeepArray() { std::memcpy(mArray, mValues, sizeof mValues); }
+    KeepArray(const KeepArray&) = delete;
+    KeepArray& operator=(const KeepArray&) = delete;
+
+private:
+    T (&mArray)[N];
+    T mValues[N];
+};
+
+// One text as the printers were asked to draw it.
+struct Printed {
+    bool large;  // PrintLargeText
+    int x, y, set, colour;
+    float alpha;
+    std::string text;
+};
+inline bool operator==(const Printed& a, const Printed& b) {
+    return a.large == b.large && a.x == b.x && a.y == b.y && a.set == b.set && a.colour == b.colour &&
+           std::fabs(a.alpha - b.alpha) < 1e-4f && a.text == b.text;
+}
+inline std::ostream& operator<<(std::ostream& out, const Printed& p) {
+    return out << (p.large ? "large" : "small") << " (" << p.x << ", " << p.y << ") set " << p.set << " colour "
+               << p.colour << " alpha " << p.alpha << " \"" << p.text << "\"";
+}
+
+// The texts printed while the object lives, in order; the printers draw them as well.
+class PrintRecorder {
+public:
+    PrintRecorder() : mPrevious(gPrintObserver), mOuter(sActive) {
+        sActive = this;
+        gPrintObserver = Record;
+    }
+    ~PrintRecorder() {
+        gPrintObserver = mPrevious;
+        sActive = mOuter;
+    }
+    PrintRecorder(const PrintRecorder&) = delete;
+    PrintRecorder& operator=(const PrintRecorder&) = delete;
+
+    const std::vector<Printed>& Texts() const { return mTexts; }
+    void Clear() { mTexts.clear(); }
+
+private:
+    static void Record(const PrintedText& p) {
+        if (sActive) sActive->mTexts.push_back({p.large, p.x, p.y, p.glyphSet, p.colour, p.alpha, p.text});
+    }
+
+    inline static PrintRecorder* sActive = nullptr;
+    PrintObserver mPrevious;
+    PrintRecorder* mOuter;
+    std::vector<Printed> mTexts;
 };
 
 // The lamp table and the light slots, kept around a test that builds or selects lamps.
