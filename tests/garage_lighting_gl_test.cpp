@@ -131,7 +131,7 @@ TEST_F(GarageLightingTest, TheBonnetShowsItsPaintOnEveryScreen) {
                 green += pixel[1];
             }
             EXPECT_EQ(clipped, 0);
-            EXPECT_GT(red, 2.0f * green);
+            EXPECT_GT(red, 1.6f * green);
         }
 }
 

@@ -106,12 +106,14 @@ TEST_F(MenuScreensTest, TheScreensWithButtonsAndATitle) {
         {STATE_MAIN_MENU,
          {Small(15, 15, "   Career"), Small(173, 15, " Fast Racing"), Small(331, 15, " Information"),
           Small(487, 15, "   Options"), Small(645, 15, "    Quit")}},
-        {STATE_QUIT_CONFIRM, {Large(224, 350, "Do you realy want to quit?"), Small(64, 15, "Yes"), Small(695, 15, "No")}},
+        {STATE_QUIT_CONFIRM,
+         {Large(224, 350, "Do you realy want to quit?"), Small(64, 15, "Yes"), Small(695, 15, "No")}},
         {STATE_CAREER_MENU,
          {Large(265, 350, "Dravik Career"), Small(188, 15, " New game"), Small(328, 15, "  Load game"),
           Small(508, 15, "  Back")}},
         {STATE_PAUSE,
-         {Large(357, 350, "Pause"), Small(187, 15, " Continue"), Small(347, 15, " Restart"), Small(509, 15, " Finish")}},
+         {Large(357, 350, "Pause"), Small(187, 15, " Continue"), Small(347, 15, " Restart"),
+          Small(509, 15, " Finish")}},
         {STATE_GARAGE,
          {Large(355, 558, "Garage"), Small(359, 512, "Power"), Small(359, 472, "Speed"), Small(359, 432, "Suspension"),
           Small(35, 15, "  Back"), Small(187, 15, " Prev car"), Small(351, 15, "Next car"), Small(501, 15, "  Tuning"),
@@ -218,13 +220,14 @@ TEST_F(MenuScreensTest, TheOptionsScreenShowsTheSettings) {
         gSoundOn = row.sound;
         gMusicOn = row.music;
         const std::vector<Printed> texts = Prints(STATE_OPTIONS);
-        const std::vector<Printed> head = {Small(34, 15, "  Apply"), Small(669, 15, "  Back"), Large(320, 550, " Options")};
+        const std::vector<Printed> head = {Small(34, 15, "  Apply"), Small(669, 15, "  Back"),
+                                           Large(320, 550, " Options")};
         ASSERT_GE(texts.size(), 3u);
         EXPECT_EQ(std::vector<Printed>(texts.begin(), texts.begin() + 3), head);
         const std::vector<Printed> notice = AtX(texts, 140);
         if (row.applied) {
-            EXPECT_EQ(notice, std::vector<Printed>{Small(140, 100, "   Changes will be applied after reload of game.", 0,
-                                                         2.0f)});
+            const Printed pulsing = Small(140, 100, "   Changes will be applied after reload of game.", 0, 2.0f);
+            EXPECT_EQ(notice, std::vector<Printed>{pulsing});
         } else {
             EXPECT_TRUE(notice.empty());
         }
