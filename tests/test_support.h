@@ -1,6 +1,6 @@
-// What the tests share: recorded message boxes, opened data files and printed texts, whole files, scratch folders
-// and working-directory switches, globals kept around a fixture, the memory in use, and the small
-// MilkShape builders of model fixtures.
+// What the tests share: recorded message boxes, opened data files and printed texts, whole files,
+// scratch folders and working-directory switches, globals kept around a fixture, the memory in use, and
+// the small MilkShape builders of model fixtures.
 #pragma once
 
 #include <malloc.h>
@@ -283,20 +283,8 @@ private:
 
 // The lamp table and the light slots, kept around a test that builds or selects lamps.
 class KeepLamps {
-public:
-    KeepLamps() : mCount(gLampCount), mSlots(gShaderLights) { std::copy(gLamps, gLamps + MAX_LAMPS, mLamps); }
-    ~KeepLamps() {
-        std::copy(mLamps, mLamps + MAX_LAMPS, gLamps);
-        gLampCount = mCount;
-        gShaderLights = mSlots;
-    }
-    KeepLamps(const KeepLamps&) = delete;
-    KeepLamps& operator=(const KeepLamps&) = delete;
-
-private:
-    Lamp mLamps[MAX_LAMPS];
-    int mCount;
-    ShaderLights mSlots;
+    KeepArray<Lamp, MAX_LAMPS> mLamps{gLamps};
+    KeepGlobals<int, ShaderLights> mCountAndSlots{gLampCount, gShaderLights};
 };
 
 // Every global the race set-up reads or writes, kept around a race fixture; the race world it leaves
