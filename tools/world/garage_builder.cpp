@@ -17,8 +17,8 @@ constexpr float TURNTABLE_RADIUS = 4.4f;
 // The car's lamps are dim: the bonnet right under them must stay below the brightness at which the
 // menus' glow passes add it a second time, or its paint turns to a flat white.
 const GarageLamp LAMPS[GARAGE_LAMP_COUNT] = {
-    {{-2.6f, 6.0f, -0.5f}, {0.43f, 0.4f, 0.34f}},
-    {{2.6f, 6.0f, -0.5f}, {0.43f, 0.4f, 0.34f}},
+    {{-2.6f, 6.0f, -0.5f}, {0.41f, 0.38f, 0.32f}},
+    {{2.6f, 6.0f, -0.5f}, {0.41f, 0.38f, 0.32f}},
     {{-4.0f, 7.0f, -20.3f}, {0.6f, 0.68f, 0.8f}},
     {{4.0f, 7.0f, -20.3f}, {0.6f, 0.68f, 0.8f}},
 };
