@@ -21,6 +21,7 @@
 #include "race/race_state.h"
 #include "tests/race_fixture.h"
 #include "tests/renderer_test_context.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -308,6 +309,38 @@ TEST_F(ResultsScreenTest, ScoresOnceAfterOneSecondAndLeavesAfterTen) {
     EXPECT_EQ(gResultCalls, (std::vector<std::string>{"EndRace", "S"}));
     EXPECT_LE(gBottomButtonSlide[0], -500.0f) << "the buttons slide in";
     EXPECT_EQ(gSelectedCompetition, 1);
+}
+
+// From one second after the finish: the place, the word after it, and the new-car notice in the first
+// glyph set from the very frame whose scoring opened a car.
+TEST_F(ResultsScreenTest, PrintsThePlaceAndTheNewCarNotice) {
+    using test_support::Printed;
+    const Printed place = {true, 280, 290, 1, 0, 1.0f, "                place."};
+    const Printed notice = {true, 235, 250, 0, 0, 1.0f, " The new car is opened."};
+    struct Row {
+        int pointsBefore, place;
+        std::vector<Printed> texts;
+    };
+    const Row rows[] = {
+        {0, 2, {{true, 280, 290, 1, 0, 1.0f, "You have won  2"}, place}},
+        {60, 2, {{true, 280, 290, 1, 0, 1.0f, "You have won  2"}, place, notice}},  // 135 points open car 3
+        {0, 4, {{true, 280, 290, 1, 0, 1.0f, "You have won  4"}, place}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pointsBefore);
+        NewCareerInMemory();
+        gCareerPoints = row.pointsBefore;
+        gPlayerPlace = row.place;
+        gCareerScoringPending = true;
+        test_support::PrintRecorder printed;
+        FrameAt(1.0f);
+        EXPECT_TRUE(printed.Texts().empty()) << "nothing until one second has passed";
+        FrameAt(1.0001f);
+        EXPECT_EQ(printed.Texts(), row.texts);
+        printed.Clear();
+        FrameAt(9.0f);
+        EXPECT_EQ(printed.Texts(), row.texts) << "until the race ends";
+    }
 }
 
 TEST_F(ResultsScreenTest, TheTimerCountsSecondsOfFrameSteps) {

@@ -175,7 +175,8 @@ TEST_F(FrameDriverTest, EveryRaceFrameSetsTheChaseViewAndRanksTheCars) {
 }
 
 // Once the player has finished, every race frame runs the results screen: the career race is scored one
-// second after the finish, and past ten seconds the race ends and the same frame draws the garage.
+// second after the finish, and past ten seconds the race ends and the same frame draws the garage after
+// the race.
 TEST_F(FrameDriverTest, AfterTheFinishTheRaceFrameShowsTheResults) {
     test_support::KeepGlobals<int, int, RaceSlot, bool, bool, int, int, int, float> keep(
         gCareerPoints, gMoney, gRaceSlots[0], gCareerRace, gCareerScoringPending, gSelectedCompetition, gSelectedRace,
@@ -201,10 +202,20 @@ TEST_F(FrameDriverTest, AfterTheFinishTheRaceFrameShowsTheResults) {
     EXPECT_EQ(gRaceSlots[0].place, 2);
     EXPECT_EQ(gGameState, STATE_RACE);
     gOverlayTimer = 10.5f;
+    test_support::PrintRecorder printed;
     Frame(10.0);
     EXPECT_EQ(gGameState, STATE_GARAGE);
     EXPECT_FALSE(gCareerRace);
     EXPECT_EQ(gCareerPoints, 75) << "scored once";
+    // That frame drew the race with its display first, and then the garage screen over it.
+    auto indexOf = [&printed](const char* text) {
+        const std::vector<test_support::Printed>& texts = printed.Texts();
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (texts[i].text == text) return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_GE(indexOf("Km/h"), 0) << "the race's display";
+    EXPECT_GT(indexOf("Garage"), indexOf("Km/h")) << "the garage after it";
 }
 
 // With the pointer standing still over a button no message arrives, yet the menu frame's own hover pass

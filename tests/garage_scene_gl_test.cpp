@@ -1,6 +1,7 @@
 // The garage scene with the real renderer and small fixture models: the selected car centred in front of
-// the camera, its wheel track from its row of the car table, the swing of the view, the scene copy of
-// the display mode's size and the state the scene leaves behind.
+// the camera, its wheel track from its row of the car table, the swing and tilt of the view, the wheels'
+// height, side and turn, the reflection on the body alone, the blurred copy in gPostTexture, the scene
+// copy of the display mode's size and the state the scene leaves behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,14 +131,20 @@ protected:
         return pixels;
     }
 
-    // The columns where a channel clearly leads the other two: 0 red paint, 1 green wheels, 2 blue floor.
+    const unsigned char* Pixel(const std::vector<unsigned char>& pixels, int x, int y) const {
+        return &pixels[(static_cast<size_t>(y) * sceneWidth + x) * 4];
+    }
+    // A channel clearly leads the other two: 0 red paint, 1 green wheels, 2 blue floor.
+    static bool Leads(const unsigned char* p, int channel) {
+        const int lead = p[channel], other = std::max(p[(channel + 1) % 3], p[(channel + 2) % 3]);
+        return lead >= 24 && lead >= 2 * other;
+    }
+    // The columns where a channel clearly leads the other two.
     Span Columns(const std::vector<unsigned char>& pixels, int channel) const {
         Span span;
         for (int x = 0; x < sceneWidth; ++x)
             for (int y = 0; y < sceneHeight; ++y) {
-                const unsigned char* p = &pixels[(static_cast<size_t>(y) * sceneWidth + x) * 4];
-                const int lead = p[channel], other = std::max(p[(channel + 1) % 3], p[(channel + 2) % 3]);
-                if (lead < 24 || lead < 2 * other) continue;
+                if (!Leads(Pixel(pixels, x, y), channel)) continue;
                 if (span.first < 0) span.first = x;
                 span.last = x;
                 break;
@@ -145,8 +152,37 @@ protected:
         return span;
     }
 
+    // The rows, from the bottom, where a channel clearly leads the other two.
+    Span Rows(const std::vector<unsigned char>& pixels, int channel) const {
+        Span span;
+        for (int y = 0; y < sceneHeight; ++y)
+            for (int x = 0; x < sceneWidth; ++x)
+                if (Leads(Pixel(pixels, x, y), channel)) {
+                    if (span.first < 0) span.first = y;
+                    span.last = y;
+                    break;
+                }
+        return span;
+    }
+    // The mean of one channel over the pixels where another clearly leads.
+    float MeanWhereLeads(const std::vector<unsigned char>& pixels, int leading, int channel) const {
+        double sum = 0.0;
+        int count = 0;
+        for (int y = 0; y < sceneHeight; ++y)
+            for (int x = 0; x < sceneWidth; ++x) {
+                const unsigned char* p = Pixel(pixels, x, y);
+                if (!Leads(p, leading)) continue;
+                sum += p[channel];
+                ++count;
+            }
+        return count ? static_cast<float>(sum / count) : 0.0f;
+    }
+
     race_test::ScratchWorkingDir scratch{"garage_scene"};
     test_support::BoxRecorder boxes;
+    test_support::KeepLamps keepLamps;
+    test_support::KeepGlobals<neV3, neV3, int, int, int> keepViewer{gViewerPosition, gViewDirection, gDepthBits,
+                                                                    gPostTextureWidth, gPostTextureHeight};
     Ms3dModel* carBody = nullptr;
     Ms3dModel* carWheel = nullptr;
     int sceneWidth = 0, sceneHeight = 0;
@@ -197,7 +233,7 @@ TEST_F(GarageSceneTest, TheSceneCopyHasTheDisplayModesSize) {
     struct Row {
         int index, width, height;
     };
-    for (const Row& row : {Row{0, 640, 480}, Row{1, 800, 600}}) {
+    for (const Row& row : {Row{0, 640, 480}, Row{1, 800, 600}, Row{2, 1024, 768}}) {
         gResolutionIndex = row.index;
         int width = 0, height = 0;
         Scene(&width, &height);
@@ -230,6 +266,71 @@ TEST_F(GarageSceneTest, LeavesNoProgramUnitZeroAndNoReflection) {
     EXPECT_FLOAT_EQ(gViewerPosition.y, 0.5f);
     EXPECT_FLOAT_EQ(gViewerPosition.z, -10.5f);
     EXPECT_FLOAT_EQ(gViewDirection.z, -1.0f);
+}
+
+
+// At clock 0 the view looks down 10 degrees: the far edge of the floor stands at row 365 from the
+// bottom (255 without the tilt) and the body's near lower edge at 206 (221). The right wheels' boxes,
+// 0.9 high from y -0.93 at z 1..1.3, cover rows 134..229 (180..277 at height 0, 144..237 at side 0.7).
+TEST_F(GarageSceneTest, TheViewLooksDownOnTheCarAndItsWheels) {
+    gMenuClock = 0.0f;
+    gSelectedCar = 0;
+    const std::vector<unsigned char> scene = Scene();
+    const Span body = Rows(scene, 0), wheels = Rows(scene, 1), floor = Rows(scene, 2);
+    EXPECT_NEAR(floor.last, 365, 2);
+    EXPECT_NEAR(body.first, 206, 2);
+    EXPECT_NEAR(wheels.first, 134, 2);
+    EXPECT_NEAR(wheels.last, 229, 2);
+}
+
+// The lights of the last wheel drawn, the front left, are carried into its space: 0.48 below the
+// body, 1 to the left (z -1) and turned half a turn about x, the viewer (0, 0.5, -10.5) lies at
+// (-1.669, -0.98, 9.5) from it (car 1's front axle puts the wheel at x 1.669).
+TEST_F(GarageSceneTest, TheLeftWheelsFaceOutward) {
+    gMenuClock = 0.0f;
+    gSelectedCar = 0;
+    Scene();
+    const Vector3& viewer = gLocalLightVectors[LOCAL_CAMERA];
+    EXPECT_NEAR(viewer.x, -1.669f, 1e-3f);
+    EXPECT_NEAR(viewer.y, -0.98f, 1e-3f);
+    EXPECT_NEAR(viewer.z, 9.5f, 1e-3f);
+}
+
+// The body shows the garage's reflection, the blue floor, and the wheels do not: in the second frame,
+// whose reflection is lit by the lamp the first selected.
+TEST_F(GarageSceneTest, OnlyTheBodyShowsTheReflection) {
+    gMenuClock = 0.0f;
+    gSelectedCar = 0;
+    Scene();
+    const std::vector<unsigned char> scene = Scene();
+    EXPECT_GT(MeanWhereLeads(scene, 0, 2), 45.0f) << "the body's blue, 18 without the reflection";
+    EXPECT_LT(MeanWhereLeads(scene, 1, 2), 50.0f) << "the wheels' blue, 70 with it";
+}
+
+// gPostTexture holds the scene's bright parts blurred across and then up and down: inside the front
+// right wheel's right edge (scene column 616, post column 394) the green falls off toward the edge,
+// and inside the body's upper red edge (scene row 283, post row 242) the red falls off toward it.
+TEST_F(GarageSceneTest, ThePostTextureIsTheSceneBlurredBothWays) {
+    gMenuClock = 0.0f;
+    gSelectedCar = 0;
+    Scene();
+    Scene();
+    glBindTexture(GL_TEXTURE_2D, gPostTexture);
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    ASSERT_EQ(width, 512);
+    ASSERT_EQ(height, 512);
+    std::vector<unsigned char> post(512 * 512 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, post.data());
+    auto at = [&post](int x, int y, int channel) { return static_cast<int>(post[(y * 512 + x) * 4 + channel]); };
+    EXPECT_GT(at(380, 154, 1), 120) << "the wheel, well inside";
+    EXPECT_LT(at(391, 154, 1), at(380, 154, 1) / 2) << "blurred across";
+    EXPECT_EQ(at(400, 154, 1), 0) << "the dark floor beside the wheel";
+    EXPECT_GT(at(256, 228, 0), 200) << "the body, well inside";
+    EXPECT_LT(at(256, 240, 0), at(256, 228, 0) * 3 / 4) << "blurred up and down";
+    EXPECT_GT(at(256, 244, 0), 20) << "the glow reaches over the edge";
 }
 
 }  // namespace

@@ -223,19 +223,7 @@ TEST(Countdown, RunsFromTheStartUntilItsTimerIsBackAtZeroAndNeverAfterTheFinish)
 
 // --- Texts ------------------------------------------------------------------------------------
 
-struct Printed {
-    bool large;
-    int x, y, set, colour;
-    float alpha;
-    std::string text;
-};
-
-std::vector<Printed>& Recorded() {
-    static std::vector<Printed> printed;
-    return printed;
-}
-
-void Record(const PrintedText& p) { Recorded().push_back({p.large, p.x, p.y, p.glyphSet, p.colour, p.alpha, p.text}); }
+using test_support::Printed;
 
 class HudTextTest : public ::testing::Test {
 protected:
@@ -244,8 +232,6 @@ protected:
             context = std::make_unique<test_gl::Context>();  // the printers draw as well as report
             ASSERT_TRUE(context->Create(64, 64));
         }
-        Recorded().clear();
-        gPrintObserver = Record;
         gSpeedometer = 0.0f;
         gDriftScore = 0.0f;
         gCars[0].lap = 0;
@@ -257,16 +243,15 @@ protected:
         gTextColor = 0;
         gTextAlpha = 1.0f;
     }
-    void TearDown() override { gPrintObserver = nullptr; }
-
-    static std::vector<Printed> Print() {
-        Recorded().clear();
+    std::vector<Printed> Print() {
+        printed.Clear();
         PrintRaceTexts();
         PrintPlaceText();
-        return Recorded();
+        return printed.Texts();
     }
 
     std::unique_ptr<test_gl::Context> context;
+    test_support::PrintRecorder printed;
     test_support::KeepGlobals<float, float, int, int, RaceClock, RaceClock, RaceClock, int> keep{
         gSpeedometer, gDriftScore, gCars[0].lap, gRaceLaps, gRaceTime, gLapTime, gBestLapTime, gPlayerPlace};
 };

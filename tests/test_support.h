@@ -1,20 +1,23 @@
-// What the tests share: recorded message boxes and opened data files, whole files, scratch folders
-// and working-directory switches, globals kept around a fixture, the memory in use, and the small
-// MilkShape builders of model fixtures.
+// What the tests share: recorded message boxes, opened data files and printed texts, whole files,
+// scratch folders and working-directory switches, globals kept around a fixture, the memory in use, and
+// the small MilkShape builders of model fixtures.
 #pragma once
 
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "app/frame.h"
@@ -23,6 +26,7 @@
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
 #include "graphics/particles.h"
+#include "graphics/text.h"
 #include "race/car_assets.h"
 #include "platform/platform_hooks.h"
 #include "race/race_state.h"
@@ -223,12 +227,19 @@ private:
 template <typename T, size_t N>
 class KeepTable {
 public:
-    explicit KeepTable(T (&table)[N]) : mTable(table) { std::copy(std::begin(table), std::end(table), mSaved); }
-    ~KeepTable() { std::copy(std::begin(mSaved), std::end(mSaved), mTable); }
+    explicit KeepTable(T (&table)[N]) : mTable(table) { Copy(table, mSaved); }
+    ~KeepTable() { Copy(mSaved, mTable); }
     KeepTable(const KeepTable&) = delete;
     KeepTable& operator=(const KeepTable&) = delete;
 
 private:
+    // Rows that are arrays themselves (a car's packages) cannot be assigned, only copied as bytes.
+    static void Copy(const T* from, T* to) {
+        if constexpr (std::is_trivially_copyable<T>::value)
+            std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), sizeof(T) * N);
+        else
+            std::copy(from, from + N, to);
+    }
     T* mTable;
     T mSaved[N];
 };
@@ -266,6 +277,56 @@ private:
         return kind == 0 ? gExhaustFireEmitters[slot] : kind == 1 ? gExhaustSmokeEmitters[slot] : gDustEmitters[slot];
     }
     Setting mSaved[CAR_EFFECT_SLOTS][3];
+};
+
+// One text as the printers were asked to draw it.
+struct Printed {
+    bool large;  // PrintLargeText
+    int x, y, set, colour;
+    float alpha;
+    std::string text;
+};
+inline bool operator==(const Printed& a, const Printed& b) {
+    return a.large == b.large && a.x == b.x && a.y == b.y && a.set == b.set && a.colour == b.colour &&
+           std::fabs(a.alpha - b.alpha) < 1e-4f && a.text == b.text;
+}
+inline std::ostream& operator<<(std::ostream& out, const Printed& p) {
+    return out << (p.large ? "large" : "small") << " (" << p.x << ", " << p.y << ") set " << p.set << " colour "
+               << p.colour << " alpha " << p.alpha << " \"" << p.text << "\"";
+}
+
+// The texts printed while the object lives, in order; the printers draw them as well.
+class PrintRecorder {
+public:
+    PrintRecorder() : mPrevious(gPrintObserver), mOuter(sActive) {
+        sActive = this;
+        gPrintObserver = Record;
+    }
+    ~PrintRecorder() {
+        gPrintObserver = mPrevious;
+        sActive = mOuter;
+    }
+    PrintRecorder(const PrintRecorder&) = delete;
+    PrintRecorder& operator=(const PrintRecorder&) = delete;
+
+    const std::vector<Printed>& Texts() const { return mTexts; }
+    void Clear() { mTexts.clear(); }
+
+private:
+    static void Record(const PrintedText& p) {
+        if (sActive) sActive->mTexts.push_back({p.large, p.x, p.y, p.glyphSet, p.colour, p.alpha, p.text});
+    }
+
+    inline static PrintRecorder* sActive = nullptr;
+    PrintObserver mPrevious;
+    PrintRecorder* mOuter;
+    std::vector<Printed> mTexts;
+};
+
+// The lamp table and the light slots, kept around a test that builds or selects lamps.
+class KeepLamps {
+    KeepTable<Lamp, MAX_LAMPS> mLamps{gLamps};
+    KeepGlobals<int, ShaderLights> mCountAndSlots{gLampCount, gShaderLights};
 };
 
 // Every global the race set-up reads or writes, kept around a race fixture; the race world it leaves

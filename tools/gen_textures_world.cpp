@@ -337,11 +337,12 @@ Canvas CarWheel(const CarLook& look) {
 
 // --- The garage ------------------------------------------------------------------------------
 
+// Dark concrete: the car's paint mirrors the floor, and a light floor washes the bonnet out.
 Canvas GarageFloor(Rng& rng) {
-    Canvas c(256, 256, {0.5f, 0.52f, 0.55f, 1});
+    Canvas c(256, 256, {0.34f, 0.35f, 0.37f, 1});
     for (int j = 0; j < 2; ++j)
         for (int i = 0; i < 2; ++i)
-            c.FillRect(i * 128.0f + 2, j * 128.0f + 2, i * 128.0f + 126, j * 128.0f + 126, {0.62f, 0.63f, 0.66f, 1});
+            c.FillRect(i * 128.0f + 2, j * 128.0f + 2, i * 128.0f + 126, j * 128.0f + 126, {0.44f, 0.45f, 0.47f, 1});
     Blotches(c, rng, 12, 14, {0.3f, 0.3f, 0.32f, 1}, 0.15f);
     Grain(c, rng, 0.08f);
     return c;

@@ -14,11 +14,13 @@ constexpr float ROOM_TOP = GARAGE_FLOOR_Y + 9.0f;
 constexpr float TURNTABLE_RADIUS = 4.4f;
 
 // Two lamps over the car, two close to the back wall so that their light runs down it and the sign.
+// The car's lamps are dim: the bonnet right under them must stay below the brightness at which the
+// menus' glow passes add it a second time, or its paint turns to a flat white.
 const GarageLamp LAMPS[GARAGE_LAMP_COUNT] = {
-    {{-2.6f, 6.0f, -0.5f}, {1.0f, 0.92f, 0.78f}},
-    {{2.6f, 6.0f, -0.5f}, {1.0f, 0.92f, 0.78f}},
-    {{-4.0f, 7.0f, -20.3f}, {0.75f, 0.85f, 1.0f}},
-    {{4.0f, 7.0f, -20.3f}, {0.75f, 0.85f, 1.0f}},
+    {{-2.6f, 6.0f, -0.5f}, {0.41f, 0.38f, 0.32f}},
+    {{2.6f, 6.0f, -0.5f}, {0.41f, 0.38f, 0.32f}},
+    {{-4.0f, 7.0f, -20.3f}, {0.6f, 0.68f, 0.8f}},
+    {{4.0f, 7.0f, -20.3f}, {0.6f, 0.68f, 0.8f}},
 };
 
 // Parts of the furniture picture.
