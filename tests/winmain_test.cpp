@@ -232,6 +232,7 @@ TEST_F(WinMainTest, FailedWindowEndsWithAFailedStatusClosesTheAudioAndWritesNoth
 
         EXPECT_EQ(alcGetCurrentContext(), nullptr) << "the audio device is closed";
         EXPECT_FALSE(gMenuMusic.IsOpen());
+        UnregisterClassA("OpenGL", nullptr);  // the refusal keeps the class it registered
         // So that the next row and test start without a device should the close be missing.
         ALCcontext* context = alcGetCurrentContext();
         if (!context) continue;
