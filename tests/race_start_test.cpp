@@ -45,6 +45,19 @@ protected:
         const std::vector<float> garage = race_test::GarageLampCentres();
         for (int k = 0; k < 3; ++k) ASSERT_NEAR(gLamps[0].position[k], garage[k] * 3 * LAMP_CENTROID_SCALE, 1e-3f);
     }
+    // A refused start: one message box with the text, nothing of a race, no waypoints, and the menu
+    // music playing on at the fade 0.6 it had.
+    void ExpectRefusal(const std::string& text) {
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const test_support::Box& box = boxes.Boxes()[0];
+        EXPECT_EQ(box.caption, "ERROR");
+        EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+        EXPECT_EQ(box.text, text);
+        ExpectNoRace();
+        EXPECT_EQ(gWaypointCount, 0);
+        EXPECT_EQ(SourceState(gMenuMusic.source), AL_PLAYING);
+        EXPECT_FLOAT_EQ(gMusicFade, 0.6f);
+    }
 };
 
 TEST_F(RaceStartTest, TrackSevenIsRaceOnItsOwnFilesAndOnlyItsDrawnModelGetsTextures) {
@@ -187,17 +200,9 @@ TEST_F(RaceStartTest, UnreadableWaypointsRefuseTheRace) {
         gGameState = STATE_RACE;
 
         EXPECT_FALSE(StartRace(row.track));
-        ASSERT_EQ(boxes.Boxes().size(), 1u);
-        const test_support::Box& box = boxes.Boxes()[0];
-        EXPECT_EQ(box.caption, "ERROR");
-        EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
         const std::string path = "base/maps/" + std::to_string(row.track) + "/points/level.ai";
-        EXPECT_EQ(box.text, "Can't Read The Waypoints Of Track " + std::to_string(row.track) + " (" + path +
-                                ").\nThe Race Cannot Start.");
-        ExpectNoRace();
-        EXPECT_EQ(gWaypointCount, 0);
-        EXPECT_EQ(SourceState(gMenuMusic.source), AL_PLAYING);
-        EXPECT_FLOAT_EQ(gMusicFade, 0.6f);
+        ExpectRefusal("Can't Read The Waypoints Of Track " + std::to_string(row.track) + " (" + path +
+                      ").\nThe Race Cannot Start.");
 
         gGameState = STATE_MAIN_MENU;
         gMenuMusicRestartPending = false;
@@ -234,15 +239,7 @@ TEST_F(RaceStartTest, ATrackWithoutGroundRefusesTheRace) {
         gGameState = STATE_RACE;
 
         EXPECT_FALSE(StartRace(9));
-        ASSERT_EQ(boxes.Boxes().size(), 1u);
-        const test_support::Box& box = boxes.Boxes()[0];
-        EXPECT_EQ(box.caption, "ERROR");
-        EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
-        EXPECT_EQ(box.text, "Can't Read The Collision Model Of Track 9 (base/maps/9/map.ms3d).\nThe Race Cannot Start.");
-        ExpectNoRace();
-        EXPECT_EQ(gWaypointCount, 0);
-        EXPECT_EQ(SourceState(gMenuMusic.source), AL_PLAYING);
-        EXPECT_FLOAT_EQ(gMusicFade, 0.6f);
+        ExpectRefusal("Can't Read The Collision Model Of Track 9 (base/maps/9/map.ms3d).\nThe Race Cannot Start.");
     }
     // The same track with its ground back starts.
     race_test::WriteFixtureTrack(9);
