@@ -39,7 +39,11 @@ ALCdevice* OpenAudioDevice() {
     return device;
 }
 
-void CloseAudioDevice() {
+// The sounds, the menu music and the device, in that order: at the end of every run that opened the
+// device, or OpenAL reports the device left open at exit.
+void CloseAudio() {
+    ReleaseSoundEffects();
+    ReleaseMenuMusic();
     ALCcontext* context = alcGetCurrentContext();
     ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
     alcMakeContextCurrent(nullptr);
@@ -114,13 +118,15 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     OpenMenuMusic();  // started at the end of the loading phase
     alDistanceModel(AL_INVERSE_DISTANCE);
 
-    if (!CreateRenderWindow("Vellrun", gScreenWidth, gScreenHeight, gColorBits, gFullscreen)) return 1;
+    // No window (or no windowed mode for the player): nothing is saved, but the audio is closed.
+    if (!CreateRenderWindow("Vellrun", gScreenWidth, gScreenHeight, gColorBits, gFullscreen)) {
+        CloseAudio();
+        return 1;
+    }
 
     int result = RunMainLoop(RunFrame);
 
-    ReleaseSoundEffects();
-    ReleaseMenuMusic();
-    CloseAudioDevice();
+    CloseAudio();
     SaveSettings();
     SaveCareer();
     DestroyRenderWindow();

@@ -32,7 +32,7 @@ Ms3dModel* LoadTrackModel(int track, const char* file) {
     char path[64];
     TrackFilePath(track, file, path, sizeof path);
     Ms3dModel* model = new Ms3dModel();
-    model->Load(path);  // a missing file leaves the model empty: it draws nothing, gives no terrain
+    model->Load(path);  // a missing file leaves the model empty: it draws nothing
     return model;
 }
 
@@ -93,7 +93,19 @@ bool StartRace(int track) {
         return false;
     }
 
+    // A missing, unreadable or empty collision model gives no ground: the cars would fall for ever.
     gTrackCollisionModel = LoadTrackModel(track, "map.ms3d");
+    if (gTrackCollisionModel->numTriangles <= 0) {
+        delete gTrackCollisionModel;
+        gTrackCollisionModel = nullptr;
+        gWaypointCount = 0;
+        char path[64];
+        TrackFilePath(track, "map.ms3d", path, sizeof path);
+        std::snprintf(message, sizeof message,
+                      "Can't Read The Collision Model Of Track %d (%s).\nThe Race Cannot Start.", track, path);
+        ShowRaceError(message);
+        return false;
+    }
     gTrackModel = LoadTrackModel(track, "mapvisual.ms3d");
     gTrackModel->CreateMaterialTextures();
     CompileTrackDrawing();

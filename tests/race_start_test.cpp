@@ -46,6 +46,19 @@ protected:
         const std::vector<float> garage = race_test::GarageLampCentres();
         for (int k = 0; k < 3; ++k) ASSERT_NEAR(gLamps[0].position[k], garage[k] * 3 * LAMP_CENTROID_SCALE, 1e-3f);
     }
+    // A refused start: one message box with the text, nothing of a race, no waypoints, and the menu
+    // music playing on at the fade 0.6 it had.
+    void ExpectRefusal(const std::string& text) {
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const test_support::Box& box = boxes.Boxes()[0];
+        EXPECT_EQ(box.caption, "ERROR");
+        EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+        EXPECT_EQ(box.text, text);
+        ExpectNoRace();
+        EXPECT_EQ(gWaypointCount, 0);
+        EXPECT_EQ(SourceState(gMenuMusic.source), AL_PLAYING);
+        EXPECT_FLOAT_EQ(gMusicFade, 0.6f);
+    }
 };
 
 TEST_F(RaceStartTest, TrackSevenIsRaceOnItsOwnFilesAndOnlyItsDrawnModelGetsTextures) {
@@ -188,23 +201,52 @@ TEST_F(RaceStartTest, UnreadableWaypointsRefuseTheRace) {
         gGameState = STATE_RACE;
 
         EXPECT_FALSE(StartRace(row.track));
-        ASSERT_EQ(boxes.Boxes().size(), 1u);
-        const test_support::Box& box = boxes.Boxes()[0];
-        EXPECT_EQ(box.caption, "ERROR");
-        EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
         const std::string path = "base/maps/" + std::to_string(row.track) + "/points/level.ai";
-        EXPECT_EQ(box.text, "Can't Read The Waypoints Of Track " + std::to_string(row.track) + " (" + path +
-                                ").\nThe Race Cannot Start.");
-        ExpectNoRace();
-        EXPECT_EQ(gWaypointCount, 0);
-        EXPECT_EQ(SourceState(gMenuMusic.source), AL_PLAYING);
-        EXPECT_FLOAT_EQ(gMusicFade, 0.6f);
+        ExpectRefusal("Can't Read The Waypoints Of Track " + std::to_string(row.track) + " (" + path +
+                      ").\nThe Race Cannot Start.");
 
         gGameState = STATE_MAIN_MENU;
         gMenuMusicRestartPending = false;
         EndRace();  // no race: nothing to end
         EXPECT_FALSE(gMenuMusicRestartPending);
     }
+}
+
+// A track without a collision model has no ground: the cars would fall for ever. The race is
+// refused as one without waypoints is, whether the file is missing, unreadable or holds nothing.
+TEST_F(RaceStartTest, ATrackWithoutGroundRefusesTheRace) {
+    struct Row {
+        const char* name;
+        bool file;
+        std::vector<unsigned char> bytes;
+    };
+    const Row rows[] = {
+        {"missing file", false, {}},
+        {"empty file", true, {}},
+        {"not a model", true, {'M', 'S', '3', 'D', '0', '0', '0', '0', '0', '0', 4, 0, 0, 0, 9}},
+        {"no triangles", true, WriteMs3d(Ms3dModelData{})},
+    };
+    gMusicOn = true;
+    OpenMenuMusic();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        race_test::WriteFixtureTrack(9);
+        const std::string file = race_test::TrackFolder(9) + "map.ms3d";
+        std::filesystem::remove(file);
+        if (row.file) WriteFileIfChanged(file, row.bytes);
+        gMenuMusic.Play();
+        gMusicFade = 0.6f;
+        boxes.Clear();
+        gGameState = STATE_RACE;
+
+        EXPECT_FALSE(StartRace(9));
+        ExpectRefusal("Can't Read The Collision Model Of Track 9 (base/maps/9/map.ms3d).\nThe Race Cannot Start.");
+    }
+    // The same track with its ground back starts.
+    race_test::WriteFixtureTrack(9);
+    boxes.Clear();
+    ASSERT_TRUE(StartRace(9));
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 // A second start without an end is refused and leaves the running race alone; an end without a

@@ -1,6 +1,7 @@
 // What the tests share: recorded message boxes, opened data files and printed texts, whole files,
 // scratch folders and working-directory switches, globals kept around a fixture, the memory in use, and
-// the small MilkShape builders of model fixtures.
+// the small MilkShape builders of model fixtures. After every test the game's globals and hooks go back
+// to their start values (tests/game_globals.h lists them; a new global belongs there).
 #pragma once
 
 #include <malloc.h>

@@ -189,31 +189,60 @@ TEST_F(WinMainTest, StatisticsPageIsTheHostAndItsPath) {
     }
 }
 
-// A window that cannot be made ends the program at once with a failed status: no file is written
-// and no page opened.
-TEST_F(WinMainTest, FailedWindowEndsWithAFailedStatusAndWritesNothing) {
-    gPlatformFaults.registerClass = true;
-    int result = 0;
-    {
-        test_support::WorkingDirectory inFolder(folder.Path());
-        result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+// A window that cannot be made, or a player who will not play in a window, ends the program with a
+// failed status: no file is written and no page opened, but the sounds, the menu music and the audio
+// device are closed (OpenAL would report a device left open at exit).
+TEST_F(WinMainTest, FailedWindowEndsWithAFailedStatusClosesTheAudioAndWritesNothing) {
+    struct Row {
+        const char* name;
+        PlatformFaults faults;
+        std::vector<std::string> boxes;
+    };
+    PlatformFaults noClass{};
+    noClass.registerClass = true;
+    PlatformFaults noFullScreen{};
+    noFullScreen.displayMode = true;
+    const Row rows[] = {
+        {"no window class", noClass, {"Failed To Register The Window Class."}},
+        {"windowed mode refused",
+         noFullScreen,
+         {"The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?",
+          "Program Will Now Close."}},
+    };
+    boxes.SetAnswer(IDNO);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gMoments.clear();
+        boxes.Clear();
+        gPlatformFaults = row.faults;
+        int result = 0;
+        {
+            test_support::WorkingDirectory inFolder(folder.Path());
+            result = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+        }
+        EXPECT_NE(result, 0);
+        std::vector<std::string> texts;
+        for (const test_support::Box& box : boxes.Boxes()) texts.push_back(box.text);
+        EXPECT_EQ(texts, row.boxes);
+        EXPECT_EQ(Find("SafeFileWriter::Commit ./base/menu.inf"), nullptr);
+        EXPECT_EQ(Find("ShellExecuteA"), nullptr);
+        EXPECT_TRUE(gOpened.empty());
+        EXPECT_EQ(test_support::ReadBytes(folder.Path() / "base" / "menu.inf"), SETTINGS);
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "base" / "career.inf"));
+
+        EXPECT_EQ(alcGetCurrentContext(), nullptr) << "the audio device is closed";
+        EXPECT_FALSE(gMenuMusic.IsOpen());
+        UnregisterClassA("OpenGL", nullptr);  // the refusal keeps the class it registered
+        // So that the next row and test start without a device should the close be missing.
+        ALCcontext* context = alcGetCurrentContext();
+        if (!context) continue;
+        ReleaseSoundEffects();
+        ReleaseMenuMusic();
+        ALCdevice* device = alcGetContextsDevice(context);
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
     }
-    EXPECT_NE(result, 0);
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, "Failed To Register The Window Class.");
-    EXPECT_EQ(Find("SafeFileWriter::Commit ./base/menu.inf"), nullptr);
-    EXPECT_EQ(Find("ShellExecuteA"), nullptr);
-    EXPECT_TRUE(gOpened.empty());
-    EXPECT_EQ(test_support::ReadBytes(folder.Path() / "base" / "menu.inf"), SETTINGS);
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "base" / "career.inf"));
-    // Left to the process's end by the game; released here so the next test starts clean.
-    ReleaseSoundEffects();
-    ReleaseMenuMusic();
-    ALCcontext* context = alcGetCurrentContext();
-    ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
-    alcMakeContextCurrent(nullptr);
-    if (context) alcDestroyContext(context);
-    if (device) alcCloseDevice(device);
 }
 
 }  // namespace
