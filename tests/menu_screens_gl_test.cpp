@@ -258,16 +258,7 @@ TEST_F(MenuScreensTest, LabelsRideWithTheirButtons) {
 // Drawn for real over a black backdrop with grey masks and a white bar picture: on the garage the
 // mask halves the bars, on the tuning screen they stand over it at full strength.
 TEST_F(MenuScreensTest, RatingBarsLieUnderTheGarageMaskAndOverTheTuningOne) {
-    auto solid = [](unsigned char value) {
-        const unsigned char texel[4] = {value, value, value, 255};
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-        return name;
-    };
+    auto solid = [](unsigned char value) { return test_gl::SolidTexture(value, value, value); };
     const GLuint black = solid(0), grey = solid(128), white = solid(255);
     for (GLuint& name : gTextures) name = white;
     gTextures[MENU_GARAGE_MASK_TEXTURE] = gTextures[MENU_TUNING_MASK_TEXTURE] = grey;

@@ -17,8 +17,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(context.Create(800, 600));
         for (int i = 0; i < TEXTURE_COUNT; ++i) kept[i] = gTextures[i];
-        white = SolidTexture(255, 255, 255);
-        grey = SolidTexture(128, 128, 128);
+        white = test_gl::SolidTexture(255, 255, 255);
+        grey = test_gl::SolidTexture(128, 128, 128);
         for (GLuint& name : gTextures) name = white;
         glViewport(0, 0, 800, 600);
         glMatrixMode(GL_PROJECTION);
@@ -36,17 +36,6 @@ protected:
         for (int i = 0; i < TEXTURE_COUNT; ++i) gTextures[i] = kept[i];
         glDeleteTextures(1, &white);
         glDeleteTextures(1, &grey);
-    }
-
-    static GLuint SolidTexture(unsigned char r, unsigned char g, unsigned char b) {
-        const unsigned char texel[4] = {r, g, b, 255};
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-        return name;
     }
 
     // The red value of the overlay pixel whose lower-left corner is (x, y).
@@ -103,7 +92,7 @@ TEST_F(MenuWidgetsGlTest, ButtonsCoverTheirBoxes) {
     glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     gTextures[MENU_BUTTON_MASK_TEXTURE] = grey;  // halves what lies under it
-    gTextures[MENU_BUTTON_FACE_TEXTURE] = SolidTexture(64, 0, 0);
+    gTextures[MENU_BUTTON_FACE_TEXTURE] = test_gl::SolidTexture(64, 0, 0);
     glPushMatrix();
     glTranslatef(10.0f, 0.0f, 0.0f);
     DrawMenuButton(false);

@@ -175,17 +175,6 @@ TEST_F(MeshModelTest, DrawRestoresTexturingAsItWas) {
     }
 }
 
-GLuint SolidTexture(unsigned char r, unsigned char g, unsigned char b) {
-    const unsigned char texel[4] = {r, g, b, 255};
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-    return name;
-}
-
 // A red textured group and then two untextured ones (no material, and a material whose texture
 // did not load), drawn through a shader that samples unit 0 whatever the texture switch says.
 TEST_F(MeshModelTest, UntexturedGroupsSampleWhiteInAShader) {
@@ -203,7 +192,7 @@ TEST_F(MeshModelTest, UntexturedGroupsSampleWhiteInAShader) {
     data.materials.resize(2);
     Ms3dModel model;
     ASSERT_TRUE(Load(model, data));
-    model.materials[0].texture = SolidTexture(255, 0, 0);
+    model.materials[0].texture = test_gl::SolidTexture(255, 0, 0);
 
     const char* vs = "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }";
     const char* fs = "uniform sampler2D decal; void main() { gl_FragColor = texture2D(decal, gl_TexCoord[0].st); }";
