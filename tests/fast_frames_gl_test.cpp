@@ -1,6 +1,7 @@
-// The frame's passes drawn straight into their textures show the same picture as drawn in the back
-// buffer and copied out: the first frames of a seeded race at the three screen sizes and of the
-// garage behind the menus, each run twice from a new window on the same data, once each way.
+// The frame drawn the fast way (the passes straight into their textures, the track's depths before
+// its lighting) shows the same picture as drawn the plain way (every pass copied out of the back
+// buffer, the track lit as it comes): the first frames of a seeded race at the three screen sizes
+// and of the garage behind the menus, each run twice from a new window on the same data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include "race/race_hud.h"
 #include "race/race_start.h"
 #include "race/race_state.h"
+#include "race/track_drawing.h"
 #include "tests/headless_race.h"
 #include "tests/renderer_test_context.h"
 #include "tests/test_support.h"
@@ -43,7 +45,7 @@ namespace {
 constexpr int FRAMES = 25;
 constexpr int RACE_TRACK = 1;
 constexpr unsigned SEED = 2027;
-// What a run in a process of its own is to do: "index width height intoTextures race file".
+// What a run in a process of its own is to do: "index width height fast race file".
 constexpr const char* RUN_REQUEST = "VELLRUN_FRAMES_RUN";
 
 uint64_t gFakeNanoseconds = 0;
@@ -75,7 +77,7 @@ Difference Compare(const std::vector<unsigned char>& a, const std::vector<unsign
     return d;
 }
 
-class FramesIntoTexturesTest : public ::testing::Test {
+class FastFramesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test_support::LinkGeneratedData(scratch.Path());
@@ -85,7 +87,7 @@ protected:
         gParticleRandom = CountingRandom;
     }
     void TearDown() override {
-        gDrawIntoTextures = true;
+        gDrawIntoTextures = gTrackDepthFirst = true;
         std::memset(gKeys, 0, sizeof gKeys);
         SetClockSource(oldClock);
         gParticleRandom = oldRandom;
@@ -93,9 +95,9 @@ protected:
 
     // A new window at this size, the game's loading frames, then either a race on the test track
     // with the countdown passed and the player's car driven, or the main menu over the garage.
-    Frames Run(const Size& size, bool intoTextures, bool race) {
+    Frames Run(const Size& size, bool fast, bool race) {
         Frames frames;
-        gDrawIntoTextures = intoTextures;
+        gDrawIntoTextures = gTrackDepthFirst = fast;
         gResolutionIndex = size.index;
         gScreenWidth = size.width;
         gScreenHeight = size.height;
@@ -153,15 +155,15 @@ protected:
     // Runs in a new process of this test binary, which starts from nothing as the game does: a
     // second run in this process would find what the first left in the race's globals, the
     // particles and the heap.
-    Frames RunApart(const Size& size, bool intoTextures, bool race) {
+    Frames RunApart(const Size& size, bool fast, bool race) {
         const std::string file =
-            (scratch.Path() / ("frames_" + std::to_string(size.width) + (intoTextures ? "_into" : "_copied"))).string();
+            (scratch.Path() / ("frames_" + std::to_string(size.width) + (fast ? "_fast" : "_plain"))).string();
         const std::string request = std::to_string(size.index) + " " + std::to_string(size.width) + " " +
-                                    std::to_string(size.height) + " " + (intoTextures ? "1" : "0") + " " +
+                                    std::to_string(size.height) + " " + (fast ? "1" : "0") + " " +
                                     (race ? "1" : "0") + " " + file;
         setenv(RUN_REQUEST, request.c_str(), 1);
         std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=FramesIntoTexturesTest.DISABLED_OneRunOfTheComparison";
+        std::string filter = "--gtest_filter=FastFramesTest.DISABLED_OneRunOfTheComparison";
         std::string disabled = "--gtest_also_run_disabled_tests";
         char* argv[] = {program.data(), filter.data(), disabled.data(), nullptr};
         pid_t child = -1;
@@ -175,7 +177,7 @@ protected:
         int status = -1;
         EXPECT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "the run " << (intoTextures ? "into textures" : "copied") << " at " << size.width << " failed";
+            << "the run " << (fast ? "drawn fast" : "drawn plainly") << " at " << size.width << " failed";
         FILE* in = std::fopen(file.c_str(), "rb");
         const size_t bytes = static_cast<size_t>(size.width) * size.height * 4;
         for (int i = 0; in && i < FRAMES; ++i) {
@@ -193,18 +195,18 @@ protected:
     }
 
     void ExpectSameFrames(const Size& size, bool race) {
-        const Frames copied = RunApart(size, false, race);
-        const Frames drawnInto = RunApart(size, true, race);
-        ASSERT_EQ(copied.size(), static_cast<size_t>(FRAMES));
-        ASSERT_EQ(drawnInto.size(), static_cast<size_t>(FRAMES));
+        const Frames plain = RunApart(size, false, race);
+        const Frames fastFrames = RunApart(size, true, race);
+        ASSERT_EQ(plain.size(), static_cast<size_t>(FRAMES));
+        ASSERT_EQ(fastFrames.size(), static_cast<size_t>(FRAMES));
         for (int i = 0; i < FRAMES; ++i) {
-            const Difference d = Compare(copied[i], drawnInto[i]);
+            const Difference d = Compare(plain[i], fastFrames[i]);
             EXPECT_EQ(d.largest, 0) << size.width << "x" << size.height << " frame " << i << ": " << d.pixels
                                     << " pixels differ";
         }
     }
 
-    test_support::ScratchDir scratch{"frames_into_textures"};
+    test_support::ScratchDir scratch{"fast_frames"};
     test_support::WorkingDirectory inScratch{scratch.Path()};
     test_support::BoxRecorder boxes;
     test_support::KeepGlobals<bool, bool, GameState, int, bool, bool, float, int, int, int, float> keep{
@@ -217,16 +219,16 @@ protected:
 };
 
 // Not a test of its own: the comparisons start it in a new process for each run.
-TEST_F(FramesIntoTexturesTest, DISABLED_OneRunOfTheComparison) {
+TEST_F(FastFramesTest, DISABLED_OneRunOfTheComparison) {
     const char* request = std::getenv(RUN_REQUEST);
     if (!request) GTEST_SKIP() << "started by the comparisons only";
     Size size{};
-    int intoTextures = 0, race = 0;
+    int fast = 0, race = 0;
     char file[4096] = {};
-    ASSERT_EQ(std::sscanf(request, "%d %d %d %d %d %4095s", &size.index, &size.width, &size.height, &intoTextures,
+    ASSERT_EQ(std::sscanf(request, "%d %d %d %d %d %4095s", &size.index, &size.width, &size.height, &fast,
                           &race, file),
               6);
-    const Frames frames = Run(size, intoTextures != 0, race != 0);
+    const Frames frames = Run(size, fast != 0, race != 0);
     ASSERT_EQ(frames.size(), static_cast<size_t>(FRAMES));
     FILE* out = std::fopen(file, "wb");
     ASSERT_NE(out, nullptr);
@@ -234,11 +236,11 @@ TEST_F(FramesIntoTexturesTest, DISABLED_OneRunOfTheComparison) {
     std::fclose(out);
 }
 
-TEST_F(FramesIntoTexturesTest, ARaceLooksTheSameAtEveryScreenSize) {
+TEST_F(FastFramesTest, ARaceLooksTheSameAtEveryScreenSize) {
     for (const Size& size : {Size{0, 640, 480}, Size{1, 800, 600}, Size{2, 1024, 768}}) ExpectSameFrames(size, true);
 }
 
-TEST_F(FramesIntoTexturesTest, TheGarageBehindTheMenusLooksTheSame) {
+TEST_F(FastFramesTest, TheGarageBehindTheMenusLooksTheSame) {
     for (const Size& size : {Size{0, 640, 480}, Size{1, 800, 600}}) ExpectSameFrames(size, false);
 }
 
