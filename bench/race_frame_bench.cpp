@@ -2,7 +2,7 @@
 // lamp glows, the scene copy and four post-processing passes, the display, the race step and the
 // frame's presentation) on the generated track with the most drawn triangles, four cars, at the
 // three screen sizes: frames per second and the 99th-percentile frame time. Run it under xvfb-run
-// with a screen of at least 1024x768.
+// with a screen of at least 1024x768. BM_TrackOverdraw counts the fragments the lit track shades.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -30,6 +30,8 @@
 #include "race/car_assets.h"
 #include "race/race_start.h"
 #include "race/race_state.h"
+#include "race/chase_camera.h"
+#include "race/track_drawing.h"
 #include "tests/audio_loopback.h"
 #include "tests/headless_race.h"
 #include "tests/test_support.h"
@@ -186,5 +188,60 @@ void BM_RaceFrameParts(benchmark::State& state) {
                    std::to_string(gScreenHeight));
 }
 BENCHMARK(BM_RaceFrameParts)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The track's overdraw at 800x600 in the race's view: the fragments the lit track shades when
+// drawn as it comes (each one that passes the depth test when it arrives), against those it
+// shades once its depths are drawn first (only the nearest surface of each pixel: the fragments
+// that pass again over the finished depths).
+void BM_TrackOverdraw(benchmark::State& state) {
+    RunningRace race(1);
+    if (!race.started) {
+        state.SkipWithError("no window or no generated track to race on");
+        return;
+    }
+    using GenQueries = void (*)(GLsizei, GLuint*);
+    using Query = void (*)(GLenum, GLuint);
+    using EndQuery = void (*)(GLenum);
+    using QueryResult = void (*)(GLuint, GLenum, GLuint*);
+    const auto genQueries = reinterpret_cast<GenQueries>(wglGetProcAddress("glGenQueries"));
+    const auto beginQuery = reinterpret_cast<Query>(wglGetProcAddress("glBeginQuery"));
+    const auto endQuery = reinterpret_cast<EndQuery>(wglGetProcAddress("glEndQuery"));
+    const auto queryResult = reinterpret_cast<QueryResult>(wglGetProcAddress("glGetQueryObjectuiv"));
+    if (!genQueries || !beginQuery || !endQuery || !queryResult) {
+        state.SkipWithError("no occlusion queries");
+        return;
+    }
+    for (int i = 0; i < 300; ++i) race.Frame();
+    GLuint query = 0;
+    genQueries(1, &query);
+    auto samples = [&](auto draw) {
+        beginQuery(GL_SAMPLES_PASSED, query);
+        draw();
+        endQuery(GL_SAMPLES_PASSED);
+        GLuint count = 0;
+        queryResult(query, GL_QUERY_RESULT, &count);
+        return static_cast<double>(count);
+    };
+    double shadedPlainly = 0, shadedOnce = 0, frames = 0;
+    const bool depthFirst = gTrackDepthFirst;
+    gTrackDepthFirst = false;  // each drawing below is the lit drawing alone
+    for (auto _ : state) {
+        race.Frame();
+        ResizeViewToDisplayMode();
+        glLoadIdentity();
+        UpdateChaseCamera(0);
+        glEnable(GL_DEPTH_TEST);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        shadedPlainly += samples(DrawTrackModel);
+        shadedOnce += samples(DrawTrackModel);
+        frames += 1;
+    }
+    gTrackDepthFirst = depthFirst;
+    state.counters["shaded_plainly"] = shadedPlainly / frames;
+    state.counters["shaded_once"] = shadedOnce / frames;
+    state.counters["overdraw_plainly"] = shadedPlainly / std::max(1.0, shadedOnce);
+    state.SetLabel("track " + std::to_string(race.track) + ", 800x600, fragments per frame");
+}
+BENCHMARK(BM_TrackOverdraw)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,10 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
-#include "graphics/gl_extensions.h"
 #include "graphics/mesh_model.h"
 #include "platform/gl.h"
 #include "race/race_start.h"
@@ -27,31 +25,7 @@ std::vector<TrackRun> sRuns;                // in drawing order, the runs of eac
 GLuint sFirstList = 0;                      // 0 while nothing is compiled
 GLsizei sListCount = 0;
 const MeshModel* sCompiledModel = nullptr;  // the model the lists were compiled from
-GLhandleARB sDepthProgram = 0;              // 0 without shader objects or while nothing is compiled
 
-// Places the corners exactly as the Light program does (ftransform in both), so that the lit
-// drawing finds the very depths the depth pass wrote; it writes no colour.
-const char* DEPTH_VS = "#version 110\nvoid main() { gl_Position = ftransform(); }\n";
-const char* DEPTH_PS = "#version 110\nvoid main() { gl_FragColor = vec4(0.0); }\n";
-
-GLhandleARB BuildDepthProgram() {
-    if (!gl::CreateProgramObjectARB || !gl::CreateShaderObjectARB) return 0;
-    const GLhandleARB program = gl::CreateProgramObjectARB();
-    for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER_ARB, DEPTH_VS}, std::pair{GL_FRAGMENT_SHADER_ARB, DEPTH_PS}}) {
-        const GLhandleARB shader = gl::CreateShaderObjectARB(type);
-        const GLcharARB* sources[1] = {source};
-        gl::ShaderSourceARB(shader, 1, sources, nullptr);
-        gl::CompileShaderARB(shader);
-        gl::AttachObjectARB(program, shader);
-        gl::DeleteObjectARB(shader);  // goes with the program
-    }
-    gl::LinkProgramARB(program);
-    GLint linked = 0;
-    gl::GetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
-    if (linked) return program;
-    gl::DeleteObjectARB(program);
-    return 0;
-}
 
 TrackRun BoxedRun(const MeshModel& model, int group, int first, int count) {
     TrackRun run{group, 0, {1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
@@ -108,19 +82,18 @@ bool OutsideView(const TrackRun& run, const double planes[6][4]) {
     return false;
 }
 
+// The runs in sight with colour writes off, through the program in use: the corners land exactly
+// where the lit drawing puts them, and with nothing written the software renderer's compiler
+// leaves out all of the lighting.
 void DrawCompiledDepth() {
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     GLboolean colourMask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
-    gl::UseProgramObjectARB(sDepthProgram);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     double planes[6][4];
     ViewPlanes(planes);
     for (const TrackRun& run : sRuns)
         if (!OutsideView(run, planes)) glCallList(run.list);
     glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
-    gl::UseProgramObjectARB(static_cast<GLhandleARB>(program));
 }
 
 void DrawCompiledTrack() {
@@ -174,7 +147,6 @@ void CompileTrackDrawing() {
     sFirstList = firstList;
     sListCount = static_cast<GLsizei>(sRuns.size());
     sCompiledModel = gTrackModel;
-    sDepthProgram = BuildDepthProgram();
 }
 
 bool gTrackDepthFirst = true;
@@ -187,13 +159,11 @@ void DrawTrackModel() {
     }
     // Hidden surfaces cost no lighting: the depths first, and only the nearest surface of each
     // pixel passes the lit drawing's depth test (less or equal).
-    if (gTrackDepthFirst && sDepthProgram != 0 && glIsEnabled(GL_DEPTH_TEST)) DrawCompiledDepth();
+    if (gTrackDepthFirst && glIsEnabled(GL_DEPTH_TEST)) DrawCompiledDepth();
     DrawCompiledTrack();
 }
 
 void ReleaseTrackDrawing() {
-    if (sDepthProgram != 0 && gl::DeleteObjectARB) gl::DeleteObjectARB(sDepthProgram);
-    sDepthProgram = 0;
     if (sFirstList != 0) glDeleteLists(sFirstList, sListCount);
     sFirstList = 0;
     sListCount = 0;
