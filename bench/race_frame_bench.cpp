@@ -102,6 +102,14 @@ public:
     int track = 0, trackTriangles = 0;
 };
 
+// CPU time of the whole process, the software renderer's threads included: the work a frame takes,
+// which a busy machine stretches less than the wall time.
+double ProcessCpuMilliseconds() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 void BM_RaceFrame(benchmark::State& state) {
     RunningRace race(static_cast<int>(state.range(0)));
     if (!race.started) {
@@ -110,6 +118,7 @@ void BM_RaceFrame(benchmark::State& state) {
     }
     for (int i = 0; i < 300; ++i) race.Frame();  // the frame step settles and the cars get going
     std::vector<double> milliseconds;
+    const double cpuStart = ProcessCpuMilliseconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         race.Frame();
@@ -119,6 +128,7 @@ void BM_RaceFrame(benchmark::State& state) {
         state.SetIterationTime(ms / 1000.0);
     }
     if (milliseconds.empty()) return;
+    state.counters["cpu_ms"] = (ProcessCpuMilliseconds() - cpuStart) / static_cast<double>(milliseconds.size());
     double total = 0;
     for (double ms : milliseconds) total += ms;
     std::sort(milliseconds.begin(), milliseconds.end());
@@ -132,14 +142,8 @@ void BM_RaceFrame(benchmark::State& state) {
 BENCHMARK(BM_RaceFrame)->Arg(0)->Arg(1)->Arg(2)->MinTime(10.0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Where a frame's time goes: each part of the race frame finished (glFinish) before the next, its
-// wall time and the CPU time of the whole process meanwhile, which includes the software
-// renderer's threads that rasterise and shade. The finishes make the parts add up to more than a
-// frame takes without them.
-double ProcessCpuMilliseconds() {
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
+// wall time and the CPU time of the whole process meanwhile. The finishes make the parts add up to
+// more than a frame takes without them.
 
 struct PartClock {
     std::chrono::steady_clock::time_point wallStart;
