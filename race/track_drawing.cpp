@@ -149,7 +149,11 @@ void CompileTrackDrawing() {
     sCompiledModel = gTrackModel;
 }
 
-bool gTrackDepthFirst = true;
+// Off: on the generated tracks each pixel of the lit track is reached about 1.3 times
+// (BM_TrackOverdraw), and the depth pass's second transform of every corner, on the frame's own
+// thread, costs more than the shading it saves (BM_RaceFrame at 800x600: 42 against 50 frames a
+// second). Kept for tracks drawn deeper.
+bool gTrackDepthFirst = false;
 
 void DrawTrackModel() {
     if (!gTrackModel) return;

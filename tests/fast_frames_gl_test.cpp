@@ -87,7 +87,8 @@ protected:
         gParticleRandom = CountingRandom;
     }
     void TearDown() override {
-        gDrawIntoTextures = gTrackDepthFirst = true;
+        gDrawIntoTextures = savedIntoTextures;
+        gTrackDepthFirst = savedDepthFirst;
         std::memset(gKeys, 0, sizeof gKeys);
         SetClockSource(oldClock);
         gParticleRandom = oldRandom;
@@ -214,6 +215,8 @@ protected:
         gResolutionIndex, gScreenWidth, gScreenHeight, gMenuClock};
     test_support::KeepRaceGlobals keepRace;
     ClockSource oldClock = nullptr;
+    const bool savedIntoTextures = gDrawIntoTextures;
+    const bool savedDepthFirst = gTrackDepthFirst;
     ParticleRandomSource oldRandom = nullptr;
     const ShaderLights firstLights = gShaderLights;
 };
