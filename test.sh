@@ -3,7 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELLRUN_SANITIZE=ON
+# The end-to-end races run a Release game: on a busy machine the sanitized one can drop below the
+# frame rate at which the race stands still.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVELLRUN_TESTS=OFF -DVELLRUN_BENCH=OFF
+cmake --build build-release --target vellrun -j"$(nproc)"
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELLRUN_SANITIZE=ON -DVELLRUN_RACE_GAME="$PWD/build-release/vellrun"
 cmake --build build-test -j"$(nproc)"
 # The leak checker's walk over dynamically loaded libraries' thread-local blocks trips over
 # blocks that glibc has not filled in yet (Mesa's, under load) and crashes its tracer: skip that walk.

@@ -124,15 +124,7 @@ void DrawLitTrack() {
     DrawTrackModel();
 }
 
-// The finished scene into gSceneTexture, then the race's four passes into gPostTexture.
-void PostProcessScene() {
-    int width = 800, height = 600;
-    ResolutionSize(gResolutionIndex, &width, &height);
-    glBindTexture(GL_TEXTURE_2D, gSceneTexture);
-    CopyBackBufferToBoundTexture(GL_RGBA, width, height);
-    static const PostStep RACE_CHAIN[] = {{POST_HDR, 0}, {POST_HDR, 1}, {POST_BLUR, 1}, {POST_BLUR, 2}};
-    RunPostProcessChain(RACE_CHAIN, 4);
-}
+constexpr PostStep RACE_CHAIN[] = {{POST_HDR, 0}, {POST_HDR, 1}, {POST_BLUR, 1}, {POST_BLUR, 2}};
 
 void ReportRacePart(const char* part) {
     if (gRaceFramePartObserver) gRaceFramePartObserver(part);
@@ -182,7 +174,7 @@ void RunRaceFrame() {
     glEnable(GL_TEXTURE_2D);
     ReportRacePart("marker and glows");
 
-    PostProcessScene();
+    PostProcessScene(RACE_CHAIN, 4);
     ReportRacePart("post-processing");
     DrawRaceHud();
     ReportRacePart("display");

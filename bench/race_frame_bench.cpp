@@ -2,7 +2,7 @@
 // lamp glows, the scene copy and four post-processing passes, the display, the race step and the
 // frame's presentation) on the generated track with the most drawn triangles, four cars, at the
 // three screen sizes: frames per second and the 99th-percentile frame time. Run it under xvfb-run
-// with a screen of at least 1024x768.
+// with a screen of at least 1024x768. BM_TrackOverdraw counts the fragments the lit track shades.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -30,6 +30,8 @@
 #include "race/car_assets.h"
 #include "race/race_start.h"
 #include "race/race_state.h"
+#include "race/chase_camera.h"
+#include "race/track_drawing.h"
 #include "tests/audio_loopback.h"
 #include "tests/headless_race.h"
 #include "tests/test_support.h"
@@ -100,6 +102,14 @@ public:
     int track = 0, trackTriangles = 0;
 };
 
+// CPU time of the whole process, the software renderer's threads included: the work a frame takes,
+// which a busy machine stretches less than the wall time.
+double ProcessCpuMilliseconds() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 void BM_RaceFrame(benchmark::State& state) {
     RunningRace race(static_cast<int>(state.range(0)));
     if (!race.started) {
@@ -108,6 +118,7 @@ void BM_RaceFrame(benchmark::State& state) {
     }
     for (int i = 0; i < 300; ++i) race.Frame();  // the frame step settles and the cars get going
     std::vector<double> milliseconds;
+    const double cpuStart = ProcessCpuMilliseconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         race.Frame();
@@ -117,6 +128,7 @@ void BM_RaceFrame(benchmark::State& state) {
         state.SetIterationTime(ms / 1000.0);
     }
     if (milliseconds.empty()) return;
+    state.counters["cpu_ms"] = (ProcessCpuMilliseconds() - cpuStart) / static_cast<double>(milliseconds.size());
     double total = 0;
     for (double ms : milliseconds) total += ms;
     std::sort(milliseconds.begin(), milliseconds.end());
@@ -130,14 +142,8 @@ void BM_RaceFrame(benchmark::State& state) {
 BENCHMARK(BM_RaceFrame)->Arg(0)->Arg(1)->Arg(2)->MinTime(10.0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Where a frame's time goes: each part of the race frame finished (glFinish) before the next, its
-// wall time and the CPU time of the whole process meanwhile, which includes the software
-// renderer's threads that rasterise and shade. The finishes make the parts add up to more than a
-// frame takes without them.
-double ProcessCpuMilliseconds() {
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
+// wall time and the CPU time of the whole process meanwhile. The finishes make the parts add up to
+// more than a frame takes without them.
 
 struct PartClock {
     std::chrono::steady_clock::time_point wallStart;
@@ -186,5 +192,60 @@ void BM_RaceFrameParts(benchmark::State& state) {
                    std::to_string(gScreenHeight));
 }
 BENCHMARK(BM_RaceFrameParts)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The track's overdraw at 800x600 in the race's view: the fragments the lit track shades when
+// drawn as it comes (each one that passes the depth test when it arrives), against those it
+// shades once its depths are drawn first (only the nearest surface of each pixel: the fragments
+// that pass again over the finished depths).
+void BM_TrackOverdraw(benchmark::State& state) {
+    RunningRace race(1);
+    if (!race.started) {
+        state.SkipWithError("no window or no generated track to race on");
+        return;
+    }
+    using GenQueries = void (*)(GLsizei, GLuint*);
+    using Query = void (*)(GLenum, GLuint);
+    using EndQuery = void (*)(GLenum);
+    using QueryResult = void (*)(GLuint, GLenum, GLuint*);
+    const auto genQueries = reinterpret_cast<GenQueries>(wglGetProcAddress("glGenQueries"));
+    const auto beginQuery = reinterpret_cast<Query>(wglGetProcAddress("glBeginQuery"));
+    const auto endQuery = reinterpret_cast<EndQuery>(wglGetProcAddress("glEndQuery"));
+    const auto queryResult = reinterpret_cast<QueryResult>(wglGetProcAddress("glGetQueryObjectuiv"));
+    if (!genQueries || !beginQuery || !endQuery || !queryResult) {
+        state.SkipWithError("no occlusion queries");
+        return;
+    }
+    for (int i = 0; i < 300; ++i) race.Frame();
+    GLuint query = 0;
+    genQueries(1, &query);
+    auto samples = [&](auto draw) {
+        beginQuery(GL_SAMPLES_PASSED, query);
+        draw();
+        endQuery(GL_SAMPLES_PASSED);
+        GLuint count = 0;
+        queryResult(query, GL_QUERY_RESULT, &count);
+        return static_cast<double>(count);
+    };
+    double shadedPlainly = 0, shadedOnce = 0, frames = 0;
+    const bool depthFirst = gTrackDepthFirst;
+    gTrackDepthFirst = false;  // each drawing below is the lit drawing alone
+    for (auto _ : state) {
+        race.Frame();
+        ResizeViewToDisplayMode();
+        glLoadIdentity();
+        UpdateChaseCamera(0);
+        glEnable(GL_DEPTH_TEST);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        shadedPlainly += samples(DrawTrackModel);
+        shadedOnce += samples(DrawTrackModel);
+        frames += 1;
+    }
+    gTrackDepthFirst = depthFirst;
+    state.counters["shaded_plainly"] = shadedPlainly / frames;
+    state.counters["shaded_once"] = shadedOnce / frames;
+    state.counters["overdraw_plainly"] = shadedPlainly / std::max(1.0, shadedOnce);
+    state.SetLabel("track " + std::to_string(race.track) + ", 800x600, fragments per frame");
+}
+BENCHMARK(BM_TrackOverdraw)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -123,15 +123,9 @@ void DrawGarageScene() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
 
-    // The copy covers the whole screen of the display mode: 640x480 at the lowest resolution, not 800x600.
-    int width = 800, height = 600;
-    ResolutionSize(gResolutionIndex, &width, &height);
-    glBindTexture(GL_TEXTURE_2D, gSceneTexture);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, width, height, 0);
-
-    // The glow the menus add over the scene: its copy blurred both ways (the tone pass is replaced by the
-    // first blur, which starts again from the scene).
-    PostProcessPass(POST_HDR, 0);
-    PostProcessPass(POST_BLUR, 0);
-    PostProcessPass(POST_BLUR, 1);
+    // The scene covers the whole screen of the display mode: 640x480 at the lowest resolution, not
+    // 800x600. The glow the menus add over it is its copy blurred both ways (the tone pass is
+    // replaced by the first blur, which starts again from the scene).
+    static const PostStep GARAGE_CHAIN[] = {{POST_HDR, 0}, {POST_BLUR, 0}, {POST_BLUR, 1}};
+    PostProcessScene(GARAGE_CHAIN, 3);
 }

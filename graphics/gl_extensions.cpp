@@ -31,6 +31,20 @@ PFNGLUNIFORM2FARBPROC Uniform2fARB = nullptr;
 PFNGLUNIFORM1FARBPROC Uniform1fARB = nullptr;
 PFNGLUNIFORM1IARBPROC Uniform1iARB = nullptr;
 PFNGLUNIFORMMATRIX4FVARBPROC UniformMatrix4fvARB = nullptr;
+
+PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
+PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
+PFNGLISFRAMEBUFFERPROC IsFramebuffer = nullptr;
+PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
+PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC GetFramebufferAttachmentParameteriv = nullptr;
+PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
+PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
+PFNGLISRENDERBUFFERPROC IsRenderbuffer = nullptr;
+PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
+PFNGLGETRENDERBUFFERPARAMETERIVPROC GetRenderbufferParameteriv = nullptr;
+PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
+PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
 }  // namespace gl
 
 namespace {
@@ -128,7 +142,50 @@ bool SetUpShaderObjects() {
     return all;
 }
 
+namespace {
+
+void ForgetFramebufferObjects() {
+    gl::GenFramebuffers = nullptr;
+    gl::BindFramebuffer = nullptr;
+    gl::IsFramebuffer = nullptr;
+    gl::FramebufferTexture2D = nullptr;
+    gl::GetFramebufferAttachmentParameteriv = nullptr;
+    gl::CheckFramebufferStatus = nullptr;
+    gl::GenRenderbuffers = nullptr;
+    gl::BindRenderbuffer = nullptr;
+    gl::IsRenderbuffer = nullptr;
+    gl::RenderbufferStorage = nullptr;
+    gl::GetRenderbufferParameteriv = nullptr;
+    gl::FramebufferRenderbuffer = nullptr;
+    gl::BlitFramebuffer = nullptr;
+}
+
+}  // namespace
+
+bool SetUpFramebufferObjects() {
+    ForgetFramebufferObjects();
+    const std::string list = TokenList();
+    if (!HasExtensionToken(list.c_str(), "GL_ARB_framebuffer_object")) return false;
+    bool all = true;
+    all &= Fetch(gl::GenFramebuffers, "glGenFramebuffers");
+    all &= Fetch(gl::BindFramebuffer, "glBindFramebuffer");
+    all &= Fetch(gl::IsFramebuffer, "glIsFramebuffer");
+    all &= Fetch(gl::FramebufferTexture2D, "glFramebufferTexture2D");
+    all &= Fetch(gl::GetFramebufferAttachmentParameteriv, "glGetFramebufferAttachmentParameteriv");
+    all &= Fetch(gl::CheckFramebufferStatus, "glCheckFramebufferStatus");
+    all &= Fetch(gl::GenRenderbuffers, "glGenRenderbuffers");
+    all &= Fetch(gl::BindRenderbuffer, "glBindRenderbuffer");
+    all &= Fetch(gl::IsRenderbuffer, "glIsRenderbuffer");
+    all &= Fetch(gl::RenderbufferStorage, "glRenderbufferStorage");
+    all &= Fetch(gl::GetRenderbufferParameteriv, "glGetRenderbufferParameteriv");
+    all &= Fetch(gl::FramebufferRenderbuffer, "glFramebufferRenderbuffer");
+    all &= Fetch(gl::BlitFramebuffer, "glBlitFramebuffer");
+    if (!all) ForgetFramebufferObjects();
+    return all;
+}
+
 void ResetGlExtensions() {
+    ForgetFramebufferObjects();
     gl::MultiTexCoord1fARB = nullptr;
     gl::MultiTexCoord2fARB = nullptr;
     gl::MultiTexCoord3fARB = nullptr;

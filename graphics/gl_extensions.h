@@ -30,6 +30,21 @@ extern PFNGLUNIFORM2FARBPROC Uniform2fARB;
 extern PFNGLUNIFORM1FARBPROC Uniform1fARB;
 extern PFNGLUNIFORM1IARBPROC Uniform1iARB;
 extern PFNGLUNIFORMMATRIX4FVARBPROC UniformMatrix4fvARB;
+
+// Framebuffer objects: null without GL_ARB_framebuffer_object.
+extern PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
+extern PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
+extern PFNGLISFRAMEBUFFERPROC IsFramebuffer;
+extern PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
+extern PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC GetFramebufferAttachmentParameteriv;
+extern PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
+extern PFNGLGENRENDERBUFFERSPROC GenRenderbuffers;
+extern PFNGLBINDRENDERBUFFERPROC BindRenderbuffer;
+extern PFNGLISRENDERBUFFERPROC IsRenderbuffer;
+extern PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage;
+extern PFNGLGETRENDERBUFFERPARAMETERIVPROC GetRenderbufferParameteriv;
+extern PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer;
+extern PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer;
 }  // namespace gl
 
 // True when name is one of the newline-separated tokens of list; a null list has no tokens.
@@ -46,5 +61,8 @@ void ClearExtensionStringOverride();
 bool SetUpMultitexture();
 // The seventeen shader-object entry points and both shader extensions; false when any is missing.
 bool SetUpShaderObjects();
+// The framebuffer-object entry points; false, with all of them null, without GL_ARB_framebuffer_object
+// (the frame's passes then draw in the back buffer and copy).
+bool SetUpFramebufferObjects();
 // Forgets every fetched pointer (tests start each context from nothing).
 void ResetGlExtensions();

@@ -1,10 +1,13 @@
 // The post-processing pass: HDR and Blur over the scene copy, results in gPostTexture and gBloomTexture.
 #include "graphics/post_process.h"
 
+#include <utility>
+
 #include "app/winmain.h"
 #include "frontend/data_files.h"
 #include "graphics/corner_clear.h"
 #include "graphics/gl_extensions.h"
+#include "graphics/render_targets.h"
 #include "graphics/renderer.h"
 #include "platform/gl.h"
 
@@ -54,7 +57,22 @@ int PostSquareHeight(int windowHeight) {
 
 namespace {
 
-void RunPass(PostProgram program, int pass, bool clearWholeBuffer) {
+// Where a pass puts its square: the back buffer, cleared whole or only in the square, and then
+// copied out; or straight into the result texture.
+enum class PassTarget { WHOLE_BUFFER, SQUARE, TEXTURE };
+
+TextureTarget sPostTargets[2];  // one for gPostTexture, one for gPostTextureSpare, whichever names they have now
+TextureTarget sBloomTarget;
+
+TextureTarget& PostTargetFor(GLuint texture) {
+    for (TextureTarget& target : sPostTargets)
+        if (target.texture == texture) return target;
+    for (TextureTarget& target : sPostTargets)
+        if (target.texture != gPostTexture && target.texture != gPostTextureSpare) return target;
+    return sPostTargets[0];
+}
+
+void RunPass(PostProgram program, int pass, PassTarget where) {
     int screenWidth = 0, screenHeight = 0;
     const bool sized = ResolutionSize(gResolutionIndex, &screenWidth, &screenHeight);
     // At 640x480 a 512-pixel square would reach 32 rows above the window, where the back buffer
@@ -62,8 +80,14 @@ void RunPass(PostProgram program, int pass, bool clearWholeBuffer) {
     // picture in fewer rows and every reader, which maps the texture 0..1, sees all of it.
     const int squareWidth = gPostTextureWidth;
     const int squareHeight = sized ? PostSquareHeight(screenHeight) : gPostTextureHeight;
-    if (clearWholeBuffer) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    else ClearBottomLeftCorner(squareWidth, squareHeight);
+    const GLuint source = pass == 0 ? gSceneTexture : gPostTexture;
+    // Drawn into textures, a pass that reads the latest result cannot draw into it too.
+    const GLuint result = pass == 0 ? gPostTexture : gPostTextureSpare;
+    TextureTarget& target = PostTargetFor(result);
+    if (where == PassTarget::TEXTURE && !DrawIntoTexture(target, result, squareWidth, squareHeight, GL_RGBA))
+        where = PassTarget::WHOLE_BUFFER;
+    if (where == PassTarget::SQUARE) ClearBottomLeftCorner(squareWidth, squareHeight);
+    else glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -75,7 +99,7 @@ void RunPass(PostProgram program, int pass, bool clearWholeBuffer) {
     if (program == POST_BLUR) UseBlur(pass);
     else if (program == POST_HDR) UseHdr();
 
-    glBindTexture(GL_TEXTURE_2D, pass == 0 ? gSceneTexture : gPostTexture);
+    glBindTexture(GL_TEXTURE_2D, source);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
     glVertex3f(0.0f, 0.0f, 0.0f);
@@ -88,11 +112,27 @@ void RunPass(PostProgram program, int pass, bool clearWholeBuffer) {
     glEnd();
     gl::UseProgramObjectARB(0);
 
-    glBindTexture(GL_TEXTURE_2D, gPostTexture);
-    CopyBackBufferToBoundTexture(GL_RGBA, squareWidth, squareHeight);
-    if (program == POST_BLUR && pass == BLUR_BLOOM_PASS) {
-        glBindTexture(GL_TEXTURE_2D, gBloomTexture);
-        CopyBackBufferToBoundTexture(GL_LUMINANCE, squareWidth, squareHeight);
+    const bool bloom = program == POST_BLUR && pass == BLUR_BLOOM_PASS;
+    if (where == PassTarget::TEXTURE) {
+        if (result != gPostTexture) std::swap(gPostTexture, gPostTextureSpare);
+        glBindTexture(GL_TEXTURE_2D, gPostTexture);
+        if (bloom && DrawIntoTexture(sBloomTarget, gBloomTexture, squareWidth, squareHeight, GL_LUMINANCE)) {
+            CopyTargetInto(target, sBloomTarget, squareWidth, squareHeight);
+        } else if (bloom) {
+            // Without a luminance target, the copy out of the result's own buffer.
+            DrawIntoTexture(target, result, squareWidth, squareHeight, GL_RGBA);
+            glBindTexture(GL_TEXTURE_2D, gBloomTexture);
+            CopyBackBufferToBoundTexture(GL_LUMINANCE, squareWidth, squareHeight);
+        }
+        if (bloom) glBindTexture(GL_TEXTURE_2D, gBloomTexture);
+        DrawIntoWindow();
+    } else {
+        glBindTexture(GL_TEXTURE_2D, gPostTexture);
+        CopyBackBufferToBoundTexture(GL_RGBA, squareWidth, squareHeight);
+        if (bloom) {
+            glBindTexture(GL_TEXTURE_2D, gBloomTexture);
+            CopyBackBufferToBoundTexture(GL_LUMINANCE, squareWidth, squareHeight);
+        }
     }
     if (program == POST_HDR) {
         gl::ActiveTextureARB(GL_TEXTURE1_ARB);
@@ -108,10 +148,23 @@ void RunPass(PostProgram program, int pass, bool clearWholeBuffer) {
 
 }  // namespace
 
-void PostProcessPass(PostProgram program, int pass) { RunPass(program, pass, true); }
+void PostProcessPass(PostProgram program, int pass) { RunPass(program, pass, PassTarget::WHOLE_BUFFER); }
 
 void RunPostProcessChain(const PostStep* steps, int count) {
     // Each pass leaves the back buffer cleared but for its square, so after the first pass a
     // clear of the square leaves the buffer as a whole clear would.
-    for (int i = 0; i < count; ++i) RunPass(steps[i].program, steps[i].pass, i == 0);
+    for (int i = 0; i < count; ++i)
+        RunPass(steps[i].program, steps[i].pass, i == 0 ? PassTarget::WHOLE_BUFFER : PassTarget::SQUARE);
+}
+
+void PostProcessScene(const PostStep* steps, int count) {
+    int width = 800, height = 600;
+    ResolutionSize(gResolutionIndex, &width, &height);
+    glBindTexture(GL_TEXTURE_2D, gSceneTexture);
+    CopyBackBufferToBoundTexture(GL_RGBA, width, height);
+    if (!DrawingIntoTextures()) {
+        RunPostProcessChain(steps, count);
+        return;
+    }
+    for (int i = 0; i < count; ++i) RunPass(steps[i].program, steps[i].pass, PassTarget::TEXTURE);
 }

@@ -28,6 +28,13 @@ struct PostStep {
 // each would, with less to clear.
 void RunPostProcessChain(const PostStep* steps, int count);
 
+// After the frame's 3D scene: the back buffer copied into gSceneTexture, then the chain. With
+// framebuffer objects (graphics/render_targets.h) the passes draw straight into their textures and
+// leave the back buffer alone; their results take turns in two textures (gPostTexture names the
+// latest), the same texels as the copies. The scene itself stays in the back buffer: drawn into a
+// texture, the software renderer rasterises it the other way up, a shade different.
+void PostProcessScene(const PostStep* steps, int count);
+
 // Height of the pass square in a window this high: the post texture's, cut to the window so that
 // no copy reads rows above it.
 int PostSquareHeight(int windowHeight);

@@ -33,6 +33,8 @@ GLuint gSceneTexture = 0;
 GLuint gPostTexture = 0;
 GLuint gBloomTexture = 0;
 GLuint gReflectionTexture = 0;
+GLuint gPostTextureSpare = 0;
+GLuint gReflectionViewTexture = 0;
 GLuint gEnvironmentCubeMap = 0;
 GLenum gCubeMapFaces[6];
 
@@ -279,6 +281,11 @@ bool InitRenderer() {
     gPostTexture = CreateRenderTarget(gPostTextureWidth, gPostTextureHeight);
     gBloomTexture = CreateRenderTarget(gPostTextureWidth, gPostTextureHeight);
     gReflectionTexture = CreateRenderTarget(REFLECTION_TEXTURE_SIZE, REFLECTION_TEXTURE_SIZE);
+    gPostTextureSpare = gReflectionViewTexture = 0;
+    if (SetUpFramebufferObjects()) {
+        gPostTextureSpare = CreateRenderTarget(gPostTextureWidth, gPostTextureHeight);
+        gReflectionViewTexture = CreateRenderTarget(REFLECTION_TEXTURE_SIZE, REFLECTION_TEXTURE_SIZE);
+    }
     CreateWhiteTexture();
 
     LoadCarEffectEmitters();

@@ -39,6 +39,11 @@ extern GLuint gSceneTexture;       // screen-sized copy of the rendered 3D frame
 extern GLuint gPostTexture;        // post-texture-sized result of each post-processing pass
 extern GLuint gBloomTexture;       // the blurred copy the HDR pass adds
 extern GLuint gReflectionTexture;  // 256x256 car-paint reflection
+// Drawn into textures (graphics/render_targets.h), a pass that reads the latest post-processing
+// result draws into this one, which then takes gPostTexture's name and gives its own; the race
+// reflection's view goes into gReflectionViewTexture before its mirror goes into gReflectionTexture.
+extern GLuint gPostTextureSpare;
+extern GLuint gReflectionViewTexture;
 extern GLuint gEnvironmentCubeMap; // empty 256x256 RGB cube map for the reflective drawers
 extern GLenum gCubeMapFaces[6];    // cube-map face targets, +X -X +Y -Y +Z -Z
 

@@ -12,6 +12,7 @@
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
 #include "graphics/post_process.h"
+#include "graphics/render_targets.h"
 #include "graphics/renderer.h"
 #include "platform/gl.h"
 #include "race/car.h"
@@ -121,10 +122,10 @@ void CopyReflection() {
     CopyBackBufferToBoundTexture(GL_RGBA, REFLECTION_TEXTURE_SIZE, REFLECTION_TEXTURE_SIZE);
 }
 
-// Draws the copied picture back with s running the other way and copies it again. The depth test
-// is off for the quad: the scene's depths are still in the square, and a surface nearer than the
-// quad's depth would keep its unmirrored texels.
-void MirrorReflection() {
+// Draws the bound picture over the square with s running the other way. The depth test is off for
+// the quad: the scene's depths are still in the square, and a surface nearer than the quad's depth
+// would keep its unmirrored texels.
+void DrawMirroredQuad() {
     const float size = static_cast<float>(REFLECTION_TEXTURE_SIZE);
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
@@ -147,11 +148,35 @@ void MirrorReflection() {
     glVertex3f(0.0f, size, 0.0f);
     glEnd();
     if (depthTest) glEnable(GL_DEPTH_TEST);
-    CopyReflection();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+// The copied picture drawn back mirrored and copied again.
+void MirrorReflection() {
+    DrawMirroredQuad();
+    CopyReflection();
+}
+
+// With framebuffer objects the view is copied into a texture of its own and drawn mirrored straight
+// into gReflectionTexture: the same texels as the second copy, without its wait. The view itself
+// stays in the back buffer: drawn into a texture, the software renderer rasterises it the other way
+// up, a shade different.
+TextureTarget sReflectionTarget;
+
+bool MirrorViewIntoReflection() {
+    if (!DrawingIntoTextures() || gReflectionViewTexture == 0) return false;
+    glBindTexture(GL_TEXTURE_2D, gReflectionViewTexture);
+    CopyBackBufferToBoundTexture(GL_RGBA, REFLECTION_TEXTURE_SIZE, REFLECTION_TEXTURE_SIZE);
+    if (!DrawIntoTexture(sReflectionTarget, gReflectionTexture, REFLECTION_TEXTURE_SIZE, REFLECTION_TEXTURE_SIZE,
+                         GL_RGBA))
+        return false;
+    DrawMirroredQuad();
+    DrawIntoWindow();
+    glBindTexture(GL_TEXTURE_2D, gReflectionTexture);
+    return true;
 }
 
 }  // namespace
@@ -210,8 +235,12 @@ void RenderReflectionTexture(bool race) {
 
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
-    CopyReflection();
-    if (race) MirrorReflection();
+    if (!race) {
+        CopyReflection();
+    } else if (!MirrorViewIntoReflection()) {
+        CopyReflection();
+        MirrorReflection();
+    }
 
     ResizeViewToDisplayMode();
 }

@@ -12,6 +12,7 @@
 #include "frontend/game_state.h"
 #include "graphics/gl_extensions.h"
 #include "graphics/post_process.h"
+#include "graphics/render_targets.h"
 #include "graphics/renderer.h"
 #include "platform/gl.h"
 #include "platform/platform_hooks.h"
@@ -446,6 +447,70 @@ TEST(PostSquare, IsCutToTheWindowHeight) {
     EXPECT_EQ(PostSquareHeight(768), 512);
     EXPECT_EQ(PostSquareHeight(0), 512);
     gPostTextureHeight = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// Drawn into their textures, the race's and the garage's chains leave the very texels in the
+// result and the bloom that the copies leave, at every resolution; only the back buffer is spared.
+TEST_F(PostProcessTest, ChainsDrawnIntoTexturesLeaveTheTexelsTheCopiesLeave) {
+    const PostStep raceChain[] = {{POST_HDR, 0}, {POST_HDR, 1}, {POST_BLUR, 1}, {POST_BLUR, 2}};
+    const PostStep garageChain[] = {{POST_HDR, 0}, {POST_BLUR, 0}, {POST_BLUR, 1}};
+    struct Row {
+        const char* name;
+        const PostStep* steps;
+        int count;
+    };
+    for (int index = 0; index <= 2; ++index) {
+        Start(index);
+        for (const Row& row : {Row{"race", raceChain, 4}, Row{"garage", garageChain, 3}}) {
+            struct Result {
+                Picture scene, post, bloom;
+                GLint bloomFormat = 0;
+            };
+            auto run = [&](bool intoTextures) {
+                gDrawIntoTextures = intoTextures;
+                // A scene with bright blocks in the back buffer and the last bloom, the same each time.
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                UploadBlock(gSceneTexture, width, height, 0, 0, width, height);
+                glMatrixMode(GL_PROJECTION);
+                glPushMatrix();
+                glLoadIdentity();
+                glOrtho(0, width, 0, height, -1, 1);
+                glMatrixMode(GL_MODELVIEW);
+                glLoadIdentity();
+                glBindTexture(GL_TEXTURE_2D, gSceneTexture);
+                glBegin(GL_QUADS);  // white where it covers; the bright part keeps it
+                glTexCoord2f(0, 0); glVertex2f(100, 80);
+                glTexCoord2f(1, 0); glVertex2f(380, 80);
+                glTexCoord2f(1, 1); glVertex2f(380, 300);
+                glTexCoord2f(0, 1); glVertex2f(100, 300);
+                glEnd();
+                glMatrixMode(GL_PROJECTION);
+                glPopMatrix();
+                glMatrixMode(GL_MODELVIEW);
+                UploadBlock(gBloomTexture, 512, 512, 200, 200, 260, 260);
+                PostProcessScene(row.steps, row.count);
+                Result result{ReadTexture(gSceneTexture), ReadTexture(gPostTexture), ReadTexture(gBloomTexture)};
+                glBindTexture(GL_TEXTURE_2D, gBloomTexture);
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &result.bloomFormat);
+                return result;
+            };
+            const Result copied = run(false);
+            const Result drawnInto = run(true);
+            gDrawIntoTextures = true;
+            EXPECT_TRUE(drawnInto.scene.rgba == copied.scene.rgba) << row.name << " at " << width;
+            EXPECT_EQ(drawnInto.post.width, copied.post.width) << row.name << " at " << width;
+            EXPECT_EQ(drawnInto.post.height, copied.post.height) << row.name << " at " << width;
+            EXPECT_TRUE(drawnInto.post.rgba == copied.post.rgba) << row.name << " at " << width;
+            EXPECT_GT(BrightBox(drawnInto.post, 100).Width(), 100) << row.name << " at " << width;
+            EXPECT_EQ(drawnInto.bloomFormat, copied.bloomFormat) << row.name << " at " << width;
+            EXPECT_TRUE(drawnInto.bloom.rgba == copied.bloom.rgba) << row.name << " at " << width;
+        }
+        DestroyRenderWindow();
+    }
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ double Onset(const Recording& r) {
 }
 
 TEST(AudioEndToEnd, MenuMusicFadesInAfterTheLoadingScreens) {
-    GameProcess game("audio");
+    GameProcess game("audio", VELLRUN_RACE_BINARY);
     // 800x600, 32-bit colour, 24-bit depth, sound on, music on.
     const unsigned char settings[24] = {1, 0, 0, 0, 32, 0, 0, 0, 24, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0};
     ASSERT_TRUE(test_support::WriteBytes(game.Dir() / "base" / "menu.inf",

@@ -62,7 +62,8 @@ public:
     // A fresh folder whose base/ links every generated data folder but keeps its own files. The game
     // runs there with its home there too, and with a recording xdg-open first on its PATH, so it never
     // opens a browser or touches anything outside the folder.
-    explicit GameProcess(const std::string& name) {
+    // The game is the sanitized build unless another is given (VELLRUN_RACE_BINARY).
+    explicit GameProcess(const std::string& name, const char* binary = VELLRUN_BINARY) : mBinary(binary) {
         namespace fs = std::filesystem;
         mDir = fs::temp_directory_path() / ("vellrun_e2e_" + name + "_" + std::to_string(getpid()));
         fs::remove_all(mDir);
@@ -111,7 +112,7 @@ public:
         if (mPid == 0) {
             if (chdir(mDir.c_str()) != 0) _exit(127);
             for (std::string& variable : variables) putenv(variable.data());
-            execl(VELLRUN_BINARY, VELLRUN_BINARY, static_cast<char*>(nullptr));
+            execl(mBinary, mBinary, static_cast<char*>(nullptr));
             _exit(127);
         }
         return true;
@@ -235,6 +236,7 @@ private:
         return std::system(("xdotool " + release + " >/dev/null 2>&1").c_str()) == 0;
     }
 
+    const char* mBinary;
     std::filesystem::path mDir;
     pid_t mPid = -1;
     int mStatus = 0;

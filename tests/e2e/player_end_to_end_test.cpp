@@ -272,7 +272,7 @@ void ToTheChoiceOfRaceAndBack(Player& player) {
 }
 
 TEST(PlayerEndToEnd, FullScreenSession) {
-    GameProcess game("player");
+    GameProcess game("player", VELLRUN_RACE_BINARY);
     test_support::WriteBytes(game.Dir() / "base" / "menu.inf", Settings(1, 32));
     ASSERT_TRUE(game.Start({"ALSOFT_DRIVERS=null"}));
     ASSERT_TRUE(game.WaitForWindow(60.0));
@@ -335,7 +335,7 @@ TEST(PlayerEndToEnd, FullScreenSession) {
 // 640x480 is no mode of the 800x600 screen: Yes to the question gives a window, which the desktop then
 // moves away from the origin. Every click still lands on its button.
 TEST(PlayerEndToEnd, WindowedSessionAwayFromTheOrigin) {
-    GameProcess game("player_windowed");
+    GameProcess game("player_windowed", VELLRUN_RACE_BINARY);
     test_support::WriteBytes(game.Dir() / "base" / "menu.inf", Settings(0, 32));
     ASSERT_TRUE(game.Start({"ALSOFT_DRIVERS=null"}));
     std::string question;
