@@ -76,7 +76,8 @@ const unsigned char ROWS[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 2
 unsigned char Shade(int column) { return static_cast<unsigned char>(255 - 80 * column); }
 
 TEST_F(TextureGlTest, PicturesAppearUprightWhateverTheirRowLength) {
-    const std::string dir = testing::TempDir();
+    const test_support::ScratchDir scratch("orient");
+    const std::string dir = scratch.Path().string() + "/";
     // Widths 3, 2 and 1 have RGB rows that are not a multiple of four bytes; 2 and 1 go up unscaled.
     for (int columns : {4, 3, 2, 1}) {
         RgbImage bmp(columns, 4);
