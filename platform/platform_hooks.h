@@ -19,12 +19,17 @@ typedef void (*UrlOpener)(const char* address);
 // as "OpenGameFile <path> <mode>" and "SafeFileWriter::Commit <path>" (a file replaced).
 typedef void (*PlatformTrace)(const char* call);
 
+// The pointer's place on the screen; a test pins it so that a pointer moved by another program
+// sharing the display cannot show in its pictures.
+typedef POINT (*CursorSource)();
+
 // Each returns the handler it replaced; null restores the real one.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 ClockSource SetClockSource(ClockSource source);
 GlProcLookup SetGlProcLookup(GlProcLookup lookup);
 UrlOpener SetUrlOpener(UrlOpener opener);
 PlatformTrace SetPlatformTrace(PlatformTrace trace);
+CursorSource SetCursorSource(CursorSource source);
 
 // Window-system calls that tests can make fail.
 struct PlatformFaults {

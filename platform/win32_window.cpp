@@ -56,6 +56,7 @@ std::deque<MSG> sQueue;
 MessageBoxHandler sMessageBoxHandler = nullptr;
 GlProcLookup sGlProcLookup = nullptr;
 PlatformTrace sTrace = nullptr;
+CursorSource sCursorSource = nullptr;
 bool sVideoReady = false;
 
 // The full-screen mode the game asked for; the desktop mode is in force while this is clear.
@@ -590,8 +591,18 @@ int ShowCursor(BOOL show) {
     return show ? 0 : -1;
 }
 
+CursorSource SetCursorSource(CursorSource source) {
+    const CursorSource old = sCursorSource;
+    sCursorSource = source;
+    return old;
+}
+
 BOOL GetCursorPos(POINT* point) {
     if (!point) return FALSE;
+    if (sCursorSource) {
+        *point = sCursorSource();
+        return TRUE;
+    }
     int x = 0, y = 0;
     if (sVideoReady) {
         if (SDL_Window* focus = SDL_GetMouseFocus()) {

@@ -144,12 +144,7 @@ protected:
             frames.push_back(test_gl::ReadPixels(0, 0, size.width, size.height));
         }
         if (started) EndRace();
-        test_support::FreeCarModels();
-        test_support::FreeGarageModels();
-        for (GLuint& name : gTextures) name = 0;
-        ResetFrameDriver();
-        DestroyRenderWindow();
-        ResetPlatformMessages();
+        test_support::CloseLoadedGame();
         return frames;
     }
 
@@ -231,7 +226,10 @@ TEST_F(FastFramesTest, DISABLED_OneRunOfTheComparison) {
     ASSERT_EQ(std::sscanf(request, "%d %d %d %d %d %4095s", &size.index, &size.width, &size.height, &fast,
                           &race, file),
               6);
+    // Other tests on the same display move the pointer: both runs see it at one place.
+    const CursorSource oldCursor = SetCursorSource([] { return POINT{300, 200}; });
     const Frames frames = Run(size, fast != 0, race != 0);
+    SetCursorSource(oldCursor);
     ASSERT_EQ(frames.size(), static_cast<size_t>(FRAMES));
     FILE* out = std::fopen(file, "wb");
     ASSERT_NE(out, nullptr);

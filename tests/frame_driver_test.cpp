@@ -57,12 +57,7 @@ protected:
     }
     void TearDown() override {
         DestroyRaceWorld();
-        test_support::FreeCarModels();
-        test_support::FreeGarageModels();
-        for (GLuint& name : gTextures) name = 0;
-        ResetFrameDriver();
-        DestroyRenderWindow();
-        ResetPlatformMessages();
+        test_support::CloseLoadedGame();
         SetClockSource(oldClock);
         gMusicOn = saved.musicOn;
         gSoundOn = saved.soundOn;

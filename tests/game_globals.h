@@ -116,6 +116,8 @@ public:
         SetUrlOpener(mUrlOpener);
         mTrace = SetPlatformTrace(nullptr);
         SetPlatformTrace(mTrace);
+        mCursor = SetCursorSource(nullptr);
+        SetCursorSource(mCursor);
         mMenuActions = CurrentMenuActions();
     }
     GameGlobals(const GameGlobals&) = delete;
@@ -133,6 +135,7 @@ public:
         SetGlProcLookup(mGlLookup);
         SetUrlOpener(mUrlOpener);
         SetPlatformTrace(mTrace);
+        SetCursorSource(mCursor);
         SetMenuActions(mMenuActions);
         FreeRunModels();
         for (const std::function<void()>& restore : mRestores) restore();
@@ -204,6 +207,7 @@ private:
     GlProcLookup mGlLookup = nullptr;
     UrlOpener mUrlOpener = nullptr;
     PlatformTrace mTrace = nullptr;
+    CursorSource mCursor = nullptr;
     MenuActions mMenuActions{};
 };
 

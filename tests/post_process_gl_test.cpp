@@ -342,23 +342,8 @@ TEST_F(PostProcessTest, TheRaceChainCoversTheWholeScreenAtEveryResolution) {
         }
 
         // Stretched over the overlay as the head-up display does, it reaches every screen edge.
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(0, 800, 0, 600, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
         glDisable(GL_BLEND);
-        glBindTexture(GL_TEXTURE_2D, gPostTexture);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0); glVertex2f(0, 0);
-        glTexCoord2f(1, 0); glVertex2f(800, 0);
-        glTexCoord2f(1, 1); glVertex2f(800, 600);
-        glTexCoord2f(0, 1); glVertex2f(0, 600);
-        glEnd();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
+        test_gl::DrawTextureQuad(gPostTexture, 800, 600, 0, 0, 800, 600);
         for (int y : {0, height / 2, height - 1}) {
             const std::vector<unsigned char> row = test_gl::ReadPixels(0, y, width, 1);
             int dark = 0;
@@ -475,22 +460,8 @@ TEST_F(PostProcessTest, ChainsDrawnIntoTexturesLeaveTheTexelsTheCopiesLeave) {
                 // A scene with bright blocks in the back buffer and the last bloom, the same each time.
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 UploadBlock(gSceneTexture, width, height, 0, 0, width, height);
-                glMatrixMode(GL_PROJECTION);
-                glPushMatrix();
-                glLoadIdentity();
-                glOrtho(0, width, 0, height, -1, 1);
-                glMatrixMode(GL_MODELVIEW);
-                glLoadIdentity();
-                glBindTexture(GL_TEXTURE_2D, gSceneTexture);
-                glBegin(GL_QUADS);  // white where it covers; the bright part keeps it
-                glTexCoord2f(0, 0); glVertex2f(100, 80);
-                glTexCoord2f(1, 0); glVertex2f(380, 80);
-                glTexCoord2f(1, 1); glVertex2f(380, 300);
-                glTexCoord2f(0, 1); glVertex2f(100, 300);
-                glEnd();
-                glMatrixMode(GL_PROJECTION);
-                glPopMatrix();
-                glMatrixMode(GL_MODELVIEW);
+                // White where it covers; the bright part keeps it.
+                test_gl::DrawTextureQuad(gSceneTexture, width, height, 100, 80, 380, 300);
                 UploadBlock(gBloomTexture, 512, 512, 200, 200, 260, 260);
                 PostProcessScene(row.steps, row.count);
                 Result result{ReadTexture(gSceneTexture), ReadTexture(gPostTexture), ReadTexture(gBloomTexture)};

@@ -134,12 +134,7 @@ protected:
     }
     void TearDown() override {
         EndRace();
-        test_support::FreeCarModels();
-        test_support::FreeGarageModels();
-        for (GLuint& name : gTextures) name = 0;
-        ResetFrameDriver();
-        DestroyRenderWindow();
-        ResetPlatformMessages();
+        test_support::CloseLoadedGame();
         SetClockSource(oldClock);
     }
 

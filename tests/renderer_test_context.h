@@ -99,6 +99,27 @@ inline GLint UniformInt(GLhandleARB program, GLint location) {
     return value;
 }
 
+// The whole of a texture drawn over (x0, y0)-(x1, y1) of a view of width x height, y from the bottom;
+// the projection is put back, the modelview left as the identity.
+inline void DrawTextureQuad(GLuint texture, int width, int height, float x0, float y0, float x1, float y1) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0); glVertex2f(x0, y0);
+    glTexCoord2f(1, 0); glVertex2f(x1, y0);
+    glTexCoord2f(1, 1); glVertex2f(x1, y1);
+    glTexCoord2f(0, 1); glVertex2f(x0, y1);
+    glEnd();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 // A texture of width x height RGBA texels, bottom row first, sampled without filtering.
 inline GLuint TexelTexture(int width, int height, const unsigned char* rgba) {
     GLuint name = 0;

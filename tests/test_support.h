@@ -22,12 +22,14 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/window.h"
 #include "frontend/data_files.h"
 #include "frontend/game_state.h"
 #include "graphics/lighting.h"
 #include "graphics/mesh_model.h"
 #include "graphics/particles.h"
 #include "graphics/text.h"
+#include "graphics/texture.h"
 #include "race/car_assets.h"
 #include "platform/platform_hooks.h"
 #include "race/race_state.h"
@@ -132,6 +134,17 @@ inline void FreeGarageModels() {
     delete gGarageLampModel;
     gGarageLampModel = nullptr;
     gLampCount = 0;
+}
+
+// What a game loaded in the test process leaves, given back: its models, the texture names of its
+// context, the frame driver, the window with its context, and the platform's queued messages.
+inline void CloseLoadedGame() {
+    FreeCarModels();
+    FreeGarageModels();
+    for (GLuint& name : gTextures) name = 0;
+    ResetFrameDriver();
+    DestroyRenderWindow();
+    ResetPlatformMessages();
 }
 
 inline std::vector<unsigned char> ReadBytes(const std::filesystem::path& path) {
