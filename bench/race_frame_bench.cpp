@@ -227,8 +227,6 @@ void BM_TrackOverdraw(benchmark::State& state) {
         return static_cast<double>(count);
     };
     double shadedPlainly = 0, shadedOnce = 0, frames = 0;
-    const bool depthFirst = gTrackDepthFirst;
-    gTrackDepthFirst = false;  // each drawing below is the lit drawing alone
     for (auto _ : state) {
         race.Frame();
         ResizeViewToDisplayMode();
@@ -240,7 +238,6 @@ void BM_TrackOverdraw(benchmark::State& state) {
         shadedOnce += samples(DrawTrackModel);
         frames += 1;
     }
-    gTrackDepthFirst = depthFirst;
     state.counters["shaded_plainly"] = shadedPlainly / frames;
     state.counters["shaded_once"] = shadedOnce / frames;
     state.counters["overdraw_plainly"] = shadedPlainly / std::max(1.0, shadedOnce);

@@ -38,12 +38,6 @@ PFNGLISFRAMEBUFFERPROC IsFramebuffer = nullptr;
 PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
 PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC GetFramebufferAttachmentParameteriv = nullptr;
 PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
-PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
-PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
-PFNGLISRENDERBUFFERPROC IsRenderbuffer = nullptr;
-PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
-PFNGLGETRENDERBUFFERPARAMETERIVPROC GetRenderbufferParameteriv = nullptr;
-PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
 PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
 }  // namespace gl
 
@@ -151,12 +145,6 @@ void ForgetFramebufferObjects() {
     gl::FramebufferTexture2D = nullptr;
     gl::GetFramebufferAttachmentParameteriv = nullptr;
     gl::CheckFramebufferStatus = nullptr;
-    gl::GenRenderbuffers = nullptr;
-    gl::BindRenderbuffer = nullptr;
-    gl::IsRenderbuffer = nullptr;
-    gl::RenderbufferStorage = nullptr;
-    gl::GetRenderbufferParameteriv = nullptr;
-    gl::FramebufferRenderbuffer = nullptr;
     gl::BlitFramebuffer = nullptr;
 }
 
@@ -173,12 +161,6 @@ bool SetUpFramebufferObjects() {
     all &= Fetch(gl::FramebufferTexture2D, "glFramebufferTexture2D");
     all &= Fetch(gl::GetFramebufferAttachmentParameteriv, "glGetFramebufferAttachmentParameteriv");
     all &= Fetch(gl::CheckFramebufferStatus, "glCheckFramebufferStatus");
-    all &= Fetch(gl::GenRenderbuffers, "glGenRenderbuffers");
-    all &= Fetch(gl::BindRenderbuffer, "glBindRenderbuffer");
-    all &= Fetch(gl::IsRenderbuffer, "glIsRenderbuffer");
-    all &= Fetch(gl::RenderbufferStorage, "glRenderbufferStorage");
-    all &= Fetch(gl::GetRenderbufferParameteriv, "glGetRenderbufferParameteriv");
-    all &= Fetch(gl::FramebufferRenderbuffer, "glFramebufferRenderbuffer");
     all &= Fetch(gl::BlitFramebuffer, "glBlitFramebuffer");
     if (!all) ForgetFramebufferObjects();
     return all;

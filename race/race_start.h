@@ -17,7 +17,8 @@ void TrackFilePath(int track, const char* file, char* path, int capacity);
 // cars, opens the race music and resets the race-wide values. A missing drawn or lamp model only
 // leaves that model empty. False, with nothing of the race made, when a race is already running;
 // and with a message box when the track is outside 1..TRACK_COUNT, its waypoints or its collision
-// model (the ground) cannot be read, or the world cannot be made. After a refusal the menu music plays on and the caller stays on its menu screen.
+// model (the ground) cannot be read, or the world cannot be made. After a refusal the menu music
+// plays on and the caller stays on its menu screen.
 bool StartRace(int track);
 // Takes the running race down: car sounds, world, track models and race music; relights the garage.
 // Does nothing when no race is running.

@@ -26,7 +26,6 @@ GLuint sFirstList = 0;                      // 0 while nothing is compiled
 GLsizei sListCount = 0;
 const MeshModel* sCompiledModel = nullptr;  // the model the lists were compiled from
 
-
 TrackRun BoxedRun(const MeshModel& model, int group, int first, int count) {
     TrackRun run{group, 0, {1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
     const ModelGroup& g = model.groups[group];
@@ -82,20 +81,6 @@ bool OutsideView(const TrackRun& run, const double planes[6][4]) {
     return false;
 }
 
-// The runs in sight with colour writes off, through the program in use: the corners land exactly
-// where the lit drawing puts them, and with nothing written the software renderer's compiler
-// leaves out all of the lighting.
-void DrawCompiledDepth() {
-    GLboolean colourMask[4];
-    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    double planes[6][4];
-    ViewPlanes(planes);
-    for (const TrackRun& run : sRuns)
-        if (!OutsideView(run, planes)) glCallList(run.list);
-    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
-}
-
 void DrawCompiledTrack() {
     // What MeshModel::Draw(false) does, with the runs the view cannot show left out.
     glDisable(GL_CULL_FACE);
@@ -149,22 +134,10 @@ void CompileTrackDrawing() {
     sCompiledModel = gTrackModel;
 }
 
-// Off: on the generated tracks each pixel of the lit track is reached about 1.3 times
-// (BM_TrackOverdraw), and the depth pass's second transform of every corner, on the frame's own
-// thread, costs more than the shading it saves (BM_RaceFrame at 800x600: 42 against 50 frames a
-// second). Kept for tracks drawn deeper.
-bool gTrackDepthFirst = false;
-
 void DrawTrackModel() {
     if (!gTrackModel) return;
-    if (!TrackIsCompiled()) {
-        gTrackModel->Draw(false);
-        return;
-    }
-    // Hidden surfaces cost no lighting: the depths first, and only the nearest surface of each
-    // pixel passes the lit drawing's depth test (less or equal).
-    if (gTrackDepthFirst && glIsEnabled(GL_DEPTH_TEST)) DrawCompiledDepth();
-    DrawCompiledTrack();
+    if (!TrackIsCompiled()) gTrackModel->Draw(false);
+    else DrawCompiledTrack();
 }
 
 void ReleaseTrackDrawing() {

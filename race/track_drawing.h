@@ -8,9 +8,6 @@
 // Compiles gTrackModel; called by the race start once the model has its textures. Without a
 // current GL context nothing is compiled and the track is drawn as the model draws itself.
 void CompileTrackDrawing();
-// While set and the depth test is on, the compiled track is drawn depth only first, so that the lit
-// drawing shades each pixel once; the same picture either way. Off by default (see the definition).
-extern bool gTrackDepthFirst;
 // Draws gTrackModel as MeshModel::Draw(false) does, in the current projection and modelview: face
 // culling off afterwards, 2D texturing as it was before, the last group's texture bound.
 void DrawTrackModel();

@@ -1,7 +1,7 @@
-// The frame drawn the fast way (the passes straight into their textures, the track's depths before
-// its lighting) shows the same picture as drawn the plain way (every pass copied out of the back
-// buffer, the track lit as it comes): the first frames of a seeded race at the three screen sizes
-// and of the garage behind the menus, each run twice from a new window on the same data.
+// The frame drawn the fast way (the passes straight into their textures) shows the same picture as
+// drawn the plain way (every pass copied out of the back buffer): the first frames of a seeded race
+// at the three screen sizes and of the garage behind the menus, each run twice from a new window on
+// the same data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,7 +88,6 @@ protected:
     }
     void TearDown() override {
         gDrawIntoTextures = savedIntoTextures;
-        gTrackDepthFirst = savedDepthFirst;
         std::memset(gKeys, 0, sizeof gKeys);
         SetClockSource(oldClock);
         gParticleRandom = oldRandom;
@@ -98,7 +97,7 @@ protected:
     // with the countdown passed and the player's car driven, or the main menu over the garage.
     Frames Run(const Size& size, bool fast, bool race) {
         Frames frames;
-        gDrawIntoTextures = gTrackDepthFirst = fast;
+        gDrawIntoTextures = fast;
         gResolutionIndex = size.index;
         gScreenWidth = size.width;
         gScreenHeight = size.height;
@@ -211,7 +210,6 @@ protected:
     test_support::KeepRaceGlobals keepRace;
     ClockSource oldClock = nullptr;
     const bool savedIntoTextures = gDrawIntoTextures;
-    const bool savedDepthFirst = gTrackDepthFirst;
     ParticleRandomSource oldRandom = nullptr;
     const ShaderLights firstLights = gShaderLights;
 };
