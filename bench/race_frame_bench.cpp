@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -110,6 +111,13 @@ double ProcessCpuMilliseconds() {
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+// CPU time of the calling thread alone.
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 void BM_RaceFrame(benchmark::State& state) {
     RunningRace race(static_cast<int>(state.range(0)));
     if (!race.started) {
@@ -148,7 +156,11 @@ BENCHMARK(BM_RaceFrame)->Arg(0)->Arg(1)->Arg(2)->MinTime(10.0)->UseManualTime()-
 struct PartClock {
     std::chrono::steady_clock::time_point wallStart;
     double cpuStart = 0;
-    std::map<std::string, std::pair<double, double>> spent;  // wall, CPU milliseconds
+    double threadStart = 0;
+    struct Spent {
+        double wall = 0, cpu = 0, thread = 0;  // milliseconds: wall, the process's CPU, the drawing thread's CPU
+    };
+    std::map<std::string, Spent> spent;
 };
 PartClock gPartClock;
 
@@ -156,17 +168,23 @@ void StartParts() {
     glFinish();
     gPartClock.wallStart = std::chrono::steady_clock::now();
     gPartClock.cpuStart = ProcessCpuMilliseconds();
+    gPartClock.threadStart = ThreadCpuMilliseconds();
 }
 
 void EndPart(const char* part) {
+    // The drawing thread's own work (the vertex stages and binning) before the finish; the
+    // rasteriser threads' after it.
+    const double thread = ThreadCpuMilliseconds();
     glFinish();
     const auto wall = std::chrono::steady_clock::now();
     const double cpu = ProcessCpuMilliseconds();
     auto& spent = gPartClock.spent[part];
-    spent.first += std::chrono::duration<double, std::milli>(wall - gPartClock.wallStart).count();
-    spent.second += cpu - gPartClock.cpuStart;
+    spent.wall += std::chrono::duration<double, std::milli>(wall - gPartClock.wallStart).count();
+    spent.cpu += cpu - gPartClock.cpuStart;
+    spent.thread += thread - gPartClock.threadStart;
     gPartClock.wallStart = wall;
     gPartClock.cpuStart = cpu;
+    gPartClock.threadStart = ThreadCpuMilliseconds();
 }
 
 void BM_RaceFrameParts(benchmark::State& state) {
@@ -185,8 +203,9 @@ void BM_RaceFrameParts(benchmark::State& state) {
     gRaceFramePartObserver = nullptr;
     const double frames = static_cast<double>(state.iterations());
     for (const auto& [part, spent] : gPartClock.spent) {
-        state.counters[part + " ms"] = spent.first / frames;
-        state.counters[part + " cpu_ms"] = spent.second / frames;
+        state.counters[part + " ms"] = spent.wall / frames;
+        state.counters[part + " cpu_ms"] = spent.cpu / frames;
+        state.counters[part + " own_ms"] = spent.thread / frames;
     }
     state.SetLabel("track " + std::to_string(race.track) + ", " + std::to_string(gScreenWidth) + "x" +
                    std::to_string(gScreenHeight));

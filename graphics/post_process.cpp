@@ -11,6 +11,8 @@
 #include "graphics/renderer.h"
 #include "platform/gl.h"
 
+bool gBackBufferHoldsScene = false;
+
 namespace {
 
 void UseBlur(int pass) {
@@ -86,6 +88,7 @@ void RunPass(PostProgram program, int pass, PassTarget where) {
     TextureTarget& target = PostTargetFor(result);
     if (where == PassTarget::TEXTURE && !DrawIntoTexture(target, result, squareWidth, squareHeight, GL_RGBA))
         where = PassTarget::WHOLE_BUFFER;
+    if (where != PassTarget::TEXTURE) gBackBufferHoldsScene = false;
     if (where == PassTarget::SQUARE) ClearBottomLeftCorner(squareWidth, squareHeight);
     else glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -162,6 +165,7 @@ void PostProcessScene(const PostStep* steps, int count) {
     ResolutionSize(gResolutionIndex, &width, &height);
     glBindTexture(GL_TEXTURE_2D, gSceneTexture);
     CopyBackBufferToBoundTexture(GL_RGBA, width, height);
+    gBackBufferHoldsScene = true;
     if (!DrawingIntoTextures()) {
         RunPostProcessChain(steps, count);
         return;

@@ -34,6 +34,10 @@ void RunPostProcessChain(const PostStep* steps, int count);
 // latest), the same texels as the copies. The scene itself stays in the back buffer: drawn into a
 // texture, the software renderer rasterises it the other way up, a shade different.
 void PostProcessScene(const PostStep* steps, int count);
+// Whether the back buffer still holds the scene the last PostProcessScene copied into
+// gSceneTexture: true once every pass has drawn into its texture, false after any pass in the back
+// buffer. Drawing the copy back over it would then change no pixel.
+extern bool gBackBufferHoldsScene;
 
 // Height of the pass square in a window this high: the post texture's, cut to the window so that
 // no copy reads rows above it.

@@ -6,6 +6,7 @@
 #include "app/frame.h"
 #include "graphics/billboards.h"
 #include "graphics/math.h"
+#include "graphics/post_process.h"
 #include "graphics/renderer.h"
 #include "graphics/text.h"
 #include "graphics/texture.h"
@@ -89,7 +90,9 @@ void DrawComposite() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glBindTexture(GL_TEXTURE_2D, gSceneTexture);
     glDisable(GL_BLEND);
-    Quad(0.0f, 0.0f, 800.0f, 600.0f);
+    // Where the passes left the scene in the back buffer, its copy drawn back would change no
+    // pixel and cost a full-screen quad.
+    if (!gBackBufferHoldsScene) Quad(0.0f, 0.0f, 800.0f, 600.0f);
     glBlendFunc(GL_ONE, GL_ONE);
     glEnable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, gPostTexture);

@@ -31,6 +31,8 @@
 #include "graphics/mesh_model.h"
 #include "graphics/particle_field.h"
 #include "graphics/particles.h"
+#include "graphics/post_process.h"
+#include "graphics/render_targets.h"
 #include "graphics/renderer.h"
 #include "graphics/shadow_volume.h"
 #include "graphics/text.h"
@@ -82,6 +84,9 @@ public:
              gPostTexture, gBloomTexture, gReflectionTexture, gEnvironmentCubeMap, gCubeMapFaces, gViewerPosition,
              gViewDirection, gCameraEye, gWhiteTexture, gSmallFontBase, gLargeFontBase, gTextColor, gTextAlpha,
              gPrintObserver, gTextures, gStartupTextures, gSkyCubeMap);
+        Keep(gl::GenFramebuffers, gl::BindFramebuffer, gl::IsFramebuffer, gl::FramebufferTexture2D,
+             gl::GetFramebufferAttachmentParameteriv, gl::CheckFramebufferStatus, gl::BlitFramebuffer,
+             gDrawIntoTextures, gPostTextureSpare, gReflectionViewTexture, gBackBufferHoldsScene);
         Keep(gLamps, gLampCount, gShaderLights, gLocalLightVectors, gInverseMatrix, gParticleField, gParticleRandom,
              gShadowMeshes, gShadowLightPosition, gGlowSprites, gGlowSpriteCount, gGlowSpriteFrame);
         for (const Texture& texture : gTgaTextures) mTgaTextures.push_back(TextureFields(texture));

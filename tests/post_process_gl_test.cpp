@@ -439,7 +439,8 @@ TEST(PostSquare, IsCutToTheWindowHeight) {
 namespace {
 
 // Drawn into their textures, the race's and the garage's chains leave the very texels in the
-// result and the bloom that the copies leave, at every resolution; only the back buffer is spared.
+// result and the bloom that the copies leave, at every resolution; only the back buffer is spared,
+// and it is said to hold the scene only then.
 TEST_F(PostProcessTest, ChainsDrawnIntoTexturesLeaveTheTexelsTheCopiesLeave) {
     const PostStep raceChain[] = {{POST_HDR, 0}, {POST_HDR, 1}, {POST_BLUR, 1}, {POST_BLUR, 2}};
     const PostStep garageChain[] = {{POST_HDR, 0}, {POST_BLUR, 0}, {POST_BLUR, 1}};
@@ -453,7 +454,9 @@ TEST_F(PostProcessTest, ChainsDrawnIntoTexturesLeaveTheTexelsTheCopiesLeave) {
         for (const Row& row : {Row{"race", raceChain, 4}, Row{"garage", garageChain, 3}}) {
             struct Result {
                 Picture scene, post, bloom;
+                std::vector<unsigned char> window;
                 GLint bloomFormat = 0;
+                bool holdsScene = false;
             };
             auto run = [&](bool intoTextures) {
                 gDrawIntoTextures = intoTextures;
@@ -464,7 +467,9 @@ TEST_F(PostProcessTest, ChainsDrawnIntoTexturesLeaveTheTexelsTheCopiesLeave) {
                 test_gl::DrawTextureQuad(gSceneTexture, width, height, 100, 80, 380, 300);
                 UploadBlock(gBloomTexture, 512, 512, 200, 200, 260, 260);
                 PostProcessScene(row.steps, row.count);
-                Result result{ReadTexture(gSceneTexture), ReadTexture(gPostTexture), ReadTexture(gBloomTexture)};
+                Result result{ReadTexture(gSceneTexture), ReadTexture(gPostTexture), ReadTexture(gBloomTexture),
+                              test_gl::ReadPixels(0, 0, width, height)};
+                result.holdsScene = gBackBufferHoldsScene;
                 glBindTexture(GL_TEXTURE_2D, gBloomTexture);
                 glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &result.bloomFormat);
                 return result;
@@ -479,6 +484,10 @@ TEST_F(PostProcessTest, ChainsDrawnIntoTexturesLeaveTheTexelsTheCopiesLeave) {
             EXPECT_GT(BrightBox(drawnInto.post, 100).Width(), 100) << row.name << " at " << width;
             EXPECT_EQ(drawnInto.bloomFormat, copied.bloomFormat) << row.name << " at " << width;
             EXPECT_TRUE(drawnInto.bloom.rgba == copied.bloom.rgba) << row.name << " at " << width;
+            EXPECT_FALSE(copied.holdsScene) << row.name << " at " << width;
+            EXPECT_TRUE(drawnInto.holdsScene) << row.name << " at " << width;
+            EXPECT_TRUE(drawnInto.window == drawnInto.scene.rgba) << row.name << " at " << width;
+            EXPECT_FALSE(copied.window == copied.scene.rgba) << row.name << " at " << width;
         }
         DestroyRenderWindow();
     }
