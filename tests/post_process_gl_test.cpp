@@ -21,6 +21,10 @@
 
 namespace {
 
+// The chains the race frame and the garage scene run.
+constexpr PostStep RACE_STEPS[] = {{POST_HDR, 0}, {POST_HDR, 1}, {POST_BLUR, 1}, {POST_BLUR, 2}};
+constexpr PostStep GARAGE_STEPS[] = {{POST_HDR, 0}, {POST_BLUR, 0}, {POST_BLUR, 1}};
+
 struct Picture {
     int width = 0, height = 0;
     std::vector<unsigned char> rgba;
@@ -370,16 +374,15 @@ BackBuffer ReadBackBuffer(int width, int height) {
 }
 
 TEST_F(PostProcessTest, AChainLeavesWhatItsPassesOneByOneLeave) {
-    const PostStep raceChain[] = {{POST_HDR, 0}, {POST_HDR, 1}, {POST_BLUR, 1}, {POST_BLUR, 2}};
-    const PostStep garageChain[] = {{POST_HDR, 0}, {POST_BLUR, 0}, {POST_BLUR, 1}};
     struct Row {
         const char* name;
         const PostStep* steps;
         int count;
         bool scissored;  // the caller's own scissor test is on
     };
-    const Row rows[] = {
-        {"race", raceChain, 4, false}, {"garage", garageChain, 3, false}, {"race under a scissor", raceChain, 4, true}};
+    const Row rows[] = {{"race", RACE_STEPS, 4, false},
+                        {"garage", GARAGE_STEPS, 3, false},
+                        {"race under a scissor", RACE_STEPS, 4, true}};
     for (int index = 0; index <= 2; ++index) {
         Start(index);
         for (const Row& row : rows) {
@@ -442,8 +445,6 @@ namespace {
 // result and the bloom that the copies leave, at every resolution; only the back buffer is spared,
 // and it is said to hold the scene only then.
 TEST_F(PostProcessTest, ChainsDrawnIntoTexturesLeaveTheTexelsTheCopiesLeave) {
-    const PostStep raceChain[] = {{POST_HDR, 0}, {POST_HDR, 1}, {POST_BLUR, 1}, {POST_BLUR, 2}};
-    const PostStep garageChain[] = {{POST_HDR, 0}, {POST_BLUR, 0}, {POST_BLUR, 1}};
     struct Row {
         const char* name;
         const PostStep* steps;
@@ -451,7 +452,7 @@ TEST_F(PostProcessTest, ChainsDrawnIntoTexturesLeaveTheTexelsTheCopiesLeave) {
     };
     for (int index = 0; index <= 2; ++index) {
         Start(index);
-        for (const Row& row : {Row{"race", raceChain, 4}, Row{"garage", garageChain, 3}}) {
+        for (const Row& row : {Row{"race", RACE_STEPS, 4}, Row{"garage", GARAGE_STEPS, 3}}) {
             struct Result {
                 Picture scene, post, bloom;
                 std::vector<unsigned char> window;
